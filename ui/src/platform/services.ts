@@ -1,0 +1,37 @@
+// The four services the interface needs from whatever runs it: a key-value
+// store, a one-file chooser, file reading and a download. Views and the store
+// reach them through `usePlatform()`, so tests can swap each one.
+
+/** Text values under text keys. Both operations may throw; a failed set keeps the old value. */
+export interface KeyValueStore {
+  get(key: string): string | null;
+  set(key: string, value: string): void;
+}
+
+/** What the chooser offers: media types (a trailing "/*" matches a family) and name extensions. */
+export interface FileFilter {
+  mediaTypes: readonly string[];
+  extensions: readonly string[];
+}
+
+export interface ChosenFile {
+  name: string;
+  /** Media type; empty when the platform does not know it. */
+  type: string;
+  size: number;
+  content: Blob;
+}
+
+export interface PlatformServices {
+  storage: KeyValueStore;
+  /** Resolves with the chosen file, or null on cancel. The chooser is reset after each report. */
+  chooseFile(filter: FileFilter): Promise<ChosenFile | null>;
+  /** The whole content as text: UTF-8 unless a byte-order mark names UTF-16; the mark is dropped. */
+  readAsText(file: ChosenFile): Promise<string>;
+  /** "data:<type>;base64,<content>" */
+  readAsDataUrl(file: ChosenFile): Promise<string>;
+  download(text: string, mediaType: string, fileName: string): void;
+}
+
+export const JSON_FILES: FileFilter = { mediaTypes: ["application/json"], extensions: [".json"] };
+export const IMAGE_FILES: FileFilter = { mediaTypes: ["image/*"], extensions: [] };

@@ -1,0 +1,145 @@
+// The workspace records and the small pure functions over them. Every record is
+// plain JSON: the same value lives in memory, in local storage and in exports.
+
+export type UserStatus = "active" | "away" | "dnd";
+
+export interface Workspace {
+  name: string;
+  logo: string | null;
+}
+
+export interface User {
+  id: string;
+  name: string;
+  displayName: string;
+  title: string;
+  avatarColor: string;
+  avatar: string | null;
+  status: UserStatus;
+}
+
+export interface Channel {
+  id: string;
+  name: string;
+  topic: string;
+  isPrivate: boolean;
+  memberIds: string[];
+}
+
+/** A group conversation of three or more people, filed by its member set. */
+export interface DmGroup {
+  id: string;
+  memberIds: string[];
+}
+
+/** Emoji text → ids of the users who reacted, in reaction order. Key order is display order. */
+export type Reactions = Record<string, string[]>;
+
+export interface Message {
+  id: string;
+  authorId: string;
+  text: string;
+  ts: number;
+  editedTs?: number;
+  reactions?: Reactions;
+}
+
+export interface WorkspaceState {
+  workspace: Workspace;
+  users: User[];
+  channels: Channel[];
+  dmGroups: DmGroup[];
+  currentUserId: string;
+  /** Conversation key → messages in the order they were sent. */
+  messages: Record<string, Message[]>;
+}
+
+export type ConversationRef =
+  | { type: "channel"; id: string }
+  | { type: "dm"; memberIds: string[] }
+  | { type: "shortcut"; id: string };
+
+export function channelKey(channelId: string): string {
+  return `channel:${channelId}`;
+}
+
+/**
+ * The key of a direct conversation: its member set, sorted by UTF-16 code units
+ * (the default sort order, deliberately not locale-aware) so that the order in
+ * which members are listed never matters. The argument is not reordered.
+ */
+export function dmKey(memberIds: readonly string[]): string {
+  return `dm:${[...memberIds].sort().join("__")}`;
+}
+
+export function conversationKey(ref: ConversationRef): string {
+  switch (ref.type) {
+    case "channel":
+      return channelKey(ref.id);
+    case "dm":
+      return dmKey(ref.memberIds);
+    case "shortcut":
+      return `shortcut:${ref.id}`;
+  }
+}
+
+/** The members of a conversation other than `userId`, in their stored order. */
+export function otherMemberIds(ids: readonly string[], userId: string): string[] {
+  // Records read from storage or an import are not shape-checked, so a
+  // missing member list reads as empty.
+  if (!Array.isArray(ids)) return [];
+  return ids.filter((id) => id !== userId);
+}
+
+// One counter for every prefix, restarted with each run and never stored; the
+// time part keeps ids of different runs apart.
+let idCounter = 0;
+
+export function newId(prefix: string): string {
+  idCounter += 1;
+  return `${prefix}_${Date.now().toString(36)}_${idCounter}`;
+}
+
+export const AVATAR_COLORS: readonly string[] = [
+  "#e01e5a",
+  "#36c5f0",
+  "#2eb67d",
+  "#ecb22e",
+  "#7c3aed",
+  "#0ea5e9",
+  "#f97316",
+  "#14b8a6",
+];
+
+export function randomAvatarColor(): string {
+  return AVATAR_COLORS[Math.floor(Math.random() * AVATAR_COLORS.length)];
+}
+
+export function isJsonObject(value: unknown): value is Record<string, unknown> {
+  return typeof value === "object" && value !== null && !Array.isArray(value);
+}
+
+/**
+ * The one test a stored or imported state must pass. Only the top-level shape
+ * is checked; the records inside are not, so every reader stays defensive.
+ *
+ * A `messages` value that is a JSON array passes: it then acts as a map keyed
+ * "0", "1", … (what its own properties are), and the first change to
+ * `messages` turns it into an ordinary object holding those keys and the new
+ * one. Rejecting it would make a load fall back to the seed and overwrite the
+ * rest of a stored workspace.
+ */
+export function isWorkspaceState(value: unknown): value is WorkspaceState {
+  if (!isJsonObject(value)) return false;
+  const { workspace, users, channels, dmGroups, currentUserId, messages } = value;
+  return (
+    isJsonObject(workspace) &&
+    typeof workspace.name === "string" &&
+    Array.isArray(users) &&
+    Array.isArray(channels) &&
+    Array.isArray(dmGroups) &&
+    typeof currentUserId === "string" &&
+    typeof messages === "object" &&
+    messages !== null
+  );
+}

@@ -1,0 +1,57 @@
+// Defensive readers. A stored or imported state passes `isWorkspaceState`
+// without its records being checked, so anything inside may have the wrong
+// shape; these read it without throwing and without trusting inherited keys.
+import { isJsonObject } from "./model";
+import type { Message, Reactions } from "./model";
+
+export function hasOwn(object: object, key: string): boolean {
+  return Object.prototype.hasOwnProperty.call(object, key);
+}
+
+/** The member `key` of `object` when it is its own property, else undefined. */
+export function ownValue(object: unknown, key: string): unknown {
+  return typeof object === "object" && object !== null && hasOwn(object, key)
+    ? (object as Record<string, unknown>)[key]
+    : undefined;
+}
+
+/** True when `record` is an object whose own `id` is `id`. */
+export function hasId(record: unknown, id: string): boolean {
+  return isJsonObject(record) && ownValue(record, "id") === id;
+}
+
+/** The list filed under `key`, or an empty list when there is none or it is not a list. */
+export function messageList(messages: Record<string, Message[]>, key: string): Message[] {
+  const list = ownValue(messages, key);
+  return Array.isArray(list) ? (list as Message[]) : [];
+}
+
+/** A record's id list (`memberIds`), or an empty list when it is missing or not a list. */
+export function memberIdsOf(record: unknown): string[] {
+  const ids = ownValue(record, "memberIds");
+  return Array.isArray(ids) ? (ids as string[]) : [];
+}
+
+/** A message's reactions as a map, empty when absent or not an object. */
+export function reactionsOf(message: unknown): Reactions {
+  const reactions = ownValue(message, "reactions");
+  return isJsonObject(reactions) ? (reactions as Reactions) : {};
+}
+
+/** The ids that reacted with one emoji, empty when absent or not a list. */
+export function reactorsOf(reactions: Reactions, emoji: string): string[] {
+  const ids = ownValue(reactions, emoji);
+  return Array.isArray(ids) ? (ids as string[]) : [];
+}
+
+/** A copy of `object` with `key` set: an existing member keeps its place, a new one goes last. */
+export function withMember<T>(object: Record<string, T>, key: string, value: T): Record<string, T> {
+  // A computed key defines an own property even for "__proto__".
+  return { ...object, [key]: value };
+}
+
+/** A copy of `object` without `key`. */
+export function withoutMember<T>(object: Record<string, T>, key: string): Record<string, T> {
+  const { [key]: _removed, ...rest } = object;
+  return rest;
+}

@@ -1,0 +1,115 @@
+// The one transition function of the store. Each case copies only the path to
+// what it changes, so untouched records stay the same objects and views can
+// memoise on identity.
+import type { Action } from "./actions";
+import type { Message, WorkspaceState } from "./model";
+import { dmKey, isJsonObject } from "./model";
+import { hasId, memberIdsOf, messageList, reactionsOf, reactorsOf, withMember, withoutMember } from "./records";
+import { createSeedState } from "./seed";
+
+export function applyAction(state: WorkspaceState, action: Action): WorkspaceState {
+  switch (action.type) {
+    case "setWorkspace":
+      return { ...state, workspace: action.workspace };
+
+    case "addUser":
+      return { ...state, users: [...state.users, action.user] };
+
+    case "editUser":
+      return {
+        ...state,
+        users: state.users.map((user) => (hasId(user, action.user.id) ? action.user : user)),
+      };
+
+    case "deleteUser":
+      return deleteUser(state, action.userId);
+
+    case "switchUser":
+      return { ...state, currentUserId: action.userId };
+
+    case "addChannel":
+      return { ...state, channels: [...state.channels, action.channel] };
+
+    case "ensureDmGroup": {
+      const key = dmKey(action.group.memberIds);
+      const exists = state.dmGroups.some((group) => isJsonObject(group) && dmKey(memberIdsOf(group)) === key);
+      return exists ? state : { ...state, dmGroups: [...state.dmGroups, action.group] };
+    }
+
+    case "sendMessage":
+      return withList(state, action.key, [...messageList(state.messages, action.key), action.message]);
+
+    case "editMessage": {
+      const editedTs = Date.now();
+      return updateMessages(state, action.key, action.messageId, (message) => ({
+        ...message,
+        text: action.text,
+        editedTs,
+      }));
+    }
+
+    case "toggleReaction":
+      return updateMessages(state, action.key, action.messageId, (message) => {
+        const reactions = reactionsOf(message);
+        const reactors = reactorsOf(reactions, action.emoji);
+        const next = reactors.includes(action.userId)
+          ? reactors.filter((id) => id !== action.userId)
+          : [...reactors, action.userId];
+        return {
+          ...message,
+          reactions:
+            next.length === 0 ? withoutMember(reactions, action.emoji) : withMember(reactions, action.emoji, next),
+        };
+      });
+
+    case "replaceState":
+      return action.state;
+
+    case "reset":
+      return createSeedState();
+
+    default: {
+      const unknown: never = action;
+      void unknown;
+      return state;
+    }
+  }
+}
+
+function withList(state: WorkspaceState, key: string, list: Message[]): WorkspaceState {
+  // Spreading also turns a `messages` array from an old or hand-made file into a map.
+  return { ...state, messages: withMember(state.messages, key, list) };
+}
+
+function updateMessages(
+  state: WorkspaceState,
+  key: string,
+  messageId: string,
+  update: (message: Message) => Message,
+): WorkspaceState {
+  const list = messageList(state.messages, key).map((message) => (hasId(message, messageId) ? update(message) : message));
+  return withList(state, key, list);
+}
+
+function deleteUser(state: WorkspaceState, userId: string): WorkspaceState {
+  const users = state.users.filter((user) => !hasId(user, userId));
+  const firstRemaining = users.find((user) => isJsonObject(user) && typeof user.id === "string");
+  const currentUserId =
+    state.currentUserId === userId && firstRemaining ? firstRemaining.id : state.currentUserId;
+
+  const channels = state.channels.map((channel) => {
+    const ids = memberIdsOf(channel);
+    return ids.includes(userId) ? { ...channel, memberIds: ids.filter((id) => id !== userId) } : channel;
+  });
+
+  // Every group is tested, not only those that held the user; records too
+  // malformed to have a member list are kept rather than silently dropped.
+  const dmGroups = state.dmGroups
+    .map((group) => {
+      const ids = memberIdsOf(group);
+      return ids.includes(userId) ? { ...group, memberIds: ids.filter((id) => id !== userId) } : group;
+    })
+    .filter((group) => !isJsonObject(group) || !Array.isArray(group.memberIds) || group.memberIds.length >= 3);
+
+  return { ...state, users, currentUserId, channels, dmGroups };
+}
