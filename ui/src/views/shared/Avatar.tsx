@@ -1,0 +1,45 @@
+import type { User } from "../../store/model";
+import { hasOwn } from "../../store/records";
+import { isImageDataUrl } from "./image";
+import { initialsOf, STATUS_LABELS } from "./text";
+
+export interface AvatarProps {
+  user: User;
+  size?: number;
+  showStatus?: boolean;
+}
+
+function textOf(value: unknown): string {
+  return typeof value === "string" ? value : "";
+}
+
+/** A user's photo or initials tile, optionally with a status dot at the lower right. */
+export function Avatar({ user, size = 36, showStatus = false }: AvatarProps) {
+  const displayName = textOf(user?.displayName);
+  const photo = isImageDataUrl(user?.avatar) ? user.avatar : null;
+  const radius = Math.max(4, 0.18 * size);
+  const status = textOf(user?.status);
+  // A status outside the known three (only possible in an imported file) has no colour, so no dot.
+  const knownStatus = hasOwn(STATUS_LABELS, status);
+  return (
+    <span
+      className="avatar"
+      title={displayName || undefined}
+      style={{
+        width: size,
+        height: size,
+        borderRadius: radius,
+        fontSize: 0.4 * size,
+        // backgroundColor accepts colours only, so a stored value can never pull in an image.
+        backgroundColor: photo ? "transparent" : textOf(user?.avatarColor),
+      }}
+    >
+      {photo ? (
+        <img className="avatar-img" src={photo} alt={displayName} style={{ borderRadius: radius }} draggable={false} />
+      ) : (
+        initialsOf(displayName || textOf(user?.name))
+      )}
+      {showStatus && knownStatus && <span className={`avatar-status status-${status}`} />}
+    </span>
+  );
+}

@@ -1,0 +1,22 @@
+import type { User } from "../../store/model";
+import { Avatar } from "./Avatar";
+
+export interface DmBadgeProps {
+  /** The conversation's members other than the current user. */
+  others: readonly User[];
+  size?: number;
+}
+
+/** One other person: their avatar with status; otherwise a tile counting the others. */
+export function DmBadge({ others, size = 20 }: DmBadgeProps) {
+  if (others.length === 1) return <Avatar user={others[0]} size={size} showStatus />;
+  return (
+    <span
+      className="dm-badge"
+      title={`${others.length} people`}
+      style={{ width: size, height: size, fontSize: 0.55 * size }}
+    >
+      {others.length}
+    </span>
+  );
+}

@@ -1,0 +1,104 @@
+import { useEffect, useId, useRef, useState, type KeyboardEvent, type ReactNode } from "react";
+import { createPortal } from "react-dom";
+
+export interface ModalProps {
+  title: ReactNode;
+  onClose: () => void;
+  children?: ReactNode;
+  width?: number;
+}
+
+// Dialogs shown at once, oldest first: only the topmost answers Escape.
+const openModals: object[] = [];
+
+const FOCUSABLE =
+  'a[href], button:not([disabled]), input:not([disabled]), select:not([disabled]), textarea:not([disabled]), [tabindex]:not([tabindex="-1"])';
+
+/**
+ * A modal dialog over a darkened window. It closes on its ✕ button, on Escape
+ * anywhere in the window, and on a press that starts on the backdrop itself;
+ * a press that starts inside the box never closes it.
+ */
+export function Modal({ title, onClose, children, width = 460 }: ModalProps) {
+  const titleId = useId();
+  const boxRef = useRef<HTMLDivElement>(null);
+  const onCloseRef = useRef(onClose);
+  onCloseRef.current = onClose;
+  // Read while rendering, before a field inside the dialog takes the focus.
+  const [returnFocusTo] = useState(() => document.activeElement);
+
+  useEffect(() => {
+    const token = {};
+    openModals.push(token);
+    const onKeyDown = (event: globalThis.KeyboardEvent) => {
+      // Escape while composing text cancels the composition, not the dialog.
+      if (event.key !== "Escape" || event.isComposing) return;
+      if (openModals[openModals.length - 1] !== token) return;
+      event.preventDefault();
+      onCloseRef.current();
+    };
+    document.addEventListener("keydown", onKeyDown);
+    return () => {
+      document.removeEventListener("keydown", onKeyDown);
+      openModals.splice(openModals.indexOf(token), 1);
+    };
+  }, []);
+
+  useEffect(() => {
+    // A caller that focused one of its fields keeps that focus.
+    const box = boxRef.current;
+    if (box && !box.contains(document.activeElement)) box.focus();
+    return () => {
+      if (returnFocusTo instanceof HTMLElement && returnFocusTo.isConnected) returnFocusTo.focus();
+    };
+  }, [returnFocusTo]);
+
+  // Tab and Shift+Tab cycle through the dialog's controls instead of leaving it.
+  const keepTabInside = (event: KeyboardEvent<HTMLDivElement>) => {
+    if (event.key !== "Tab" || !boxRef.current) return;
+    const items = Array.from(boxRef.current.querySelectorAll<HTMLElement>(FOCUSABLE));
+    if (items.length === 0) {
+      event.preventDefault();
+      return;
+    }
+    const first = items[0];
+    const last = items[items.length - 1];
+    const active = document.activeElement;
+    if (event.shiftKey && (active === first || active === boxRef.current)) {
+      event.preventDefault();
+      last.focus();
+    } else if (!event.shiftKey && active === last) {
+      event.preventDefault();
+      first.focus();
+    }
+  };
+
+  return createPortal(
+    <div
+      className="modal-backdrop"
+      onMouseDown={(event) => {
+        if (event.target === event.currentTarget) onClose();
+      }}
+    >
+      <div
+        ref={boxRef}
+        className="modal"
+        role="dialog"
+        aria-modal="true"
+        aria-labelledby={titleId}
+        tabIndex={-1}
+        style={{ width }}
+        onKeyDown={keepTabInside}
+      >
+        <div className="modal-head">
+          <h2 id={titleId}>{title}</h2>
+          <button type="button" className="icon-btn" aria-label="Close" title="Close" onClick={onClose}>
+            ✕
+          </button>
+        </div>
+        <div className="modal-body">{children}</div>
+      </div>
+    </div>,
+    document.body,
+  );
+}

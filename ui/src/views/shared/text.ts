@@ -1,0 +1,76 @@
+// Text functions shared by the views. They take records that may come from an
+// import, so every field is read as text only when it is text.
+import type { User, UserStatus } from "../../store/model";
+
+export const STATUS_LABELS: Readonly<Record<UserStatus, string>> = {
+  active: "Active",
+  away: "Away",
+  dnd: "Do not disturb",
+};
+
+function textOf(value: unknown): string {
+  return typeof value === "string" ? value : "";
+}
+
+/** One word: its first two characters; more: first of the first and of the last word; upper-cased. */
+export function initialsOf(text: string): string {
+  const words = textOf(text).trim().split(/\s+/).filter(Boolean);
+  if (words.length === 0) return "";
+  // Whole code points, so a name starting with an emoji is not cut in half.
+  const chars = (word: string) => Array.from(word);
+  const initials =
+    words.length === 1
+      ? chars(words[0]).slice(0, 2).join("")
+      : (chars(words[0])[0] ?? "") + (chars(words[words.length - 1])[0] ?? "");
+  return initials.toUpperCase();
+}
+
+/** The display name, or the handle when the display name is empty. */
+export function userLabel(user: User): string {
+  const displayName = textOf(user?.displayName);
+  return displayName !== "" ? displayName : textOf(user?.name);
+}
+
+export function userListLabel(users: readonly User[]): string {
+  return users.map(userLabel).join(", ");
+}
+
+// Formatters are costly to build and a message list asks for many labels.
+const formatters = new Map<string, Intl.DateTimeFormat>();
+
+function formatter(locale: string | undefined, options: Intl.DateTimeFormatOptions): Intl.DateTimeFormat {
+  const key = `${locale ?? ""}|${JSON.stringify(options)}`;
+  let format = formatters.get(key);
+  if (!format) {
+    format = new Intl.DateTimeFormat(locale, options);
+    formatters.set(key, format);
+  }
+  return format;
+}
+
+/** Hour and minute of the local time, in the locale's own pattern (3:05 PM, 15:05). */
+export function formatMessageTime(ts: number, locale?: string): string {
+  // An imported message may carry no usable time; Intl would throw on it.
+  if (!isValidTime(ts)) return "";
+  return formatter(locale, { hour: "numeric", minute: "2-digit" }).format(ts);
+}
+
+function isValidTime(ts: unknown): ts is number {
+  return typeof ts === "number" && !Number.isNaN(new Date(ts).getTime());
+}
+
+function sameCalendarDate(a: Date, b: Date): boolean {
+  return a.getFullYear() === b.getFullYear() && a.getMonth() === b.getMonth() && a.getDate() === b.getDate();
+}
+
+/** "Today", "Yesterday", or month and day without a year, by local calendar dates. */
+export function dayLabel(ts: number, now: number = Date.now(), locale?: string): string {
+  if (!isValidTime(ts)) return "";
+  const day = new Date(ts);
+  const today = new Date(now);
+  if (sameCalendarDate(day, today)) return "Today";
+  // Step back by calendar date, not by 24 hours, so a clock change cannot shift it.
+  const yesterday = new Date(today.getFullYear(), today.getMonth(), today.getDate() - 1);
+  if (sameCalendarDate(day, yesterday)) return "Yesterday";
+  return formatter(locale, { month: "long", day: "numeric" }).format(day);
+}
