@@ -1,0 +1,42 @@
+import { describe, expect, it } from "vitest";
+import { formatJson, formatNumber } from "./jsonText";
+
+describe("formatNumber", () => {
+  it.each([
+    [0, "0"],
+    [-0, "-0"],
+    [1700000000000, "1700000000000"],
+    [0.1, "0.1"],
+    [-2.5, "-2.5"],
+    [1.5e-7, "1.5e-7"],
+    [1e21, "1000000000000000000000"],
+    [-1e21, "-1000000000000000000000"],
+    [1.2345e25, "12345000000000000000000000"],
+    [9.007199254740994e22, "90071992547409940000000"],
+    [Number.MAX_SAFE_INTEGER, "9007199254740991"],
+  ])("%s is written %s and reads back as itself", (n, text) => {
+    expect(formatNumber(n)).toBe(text);
+    expect(Object.is(JSON.parse(text), n)).toBe(true);
+  });
+
+  it("writes what JSON cannot hold as null, like JSON.stringify", () => {
+    expect([NaN, Infinity, -Infinity].map(formatNumber)).toEqual(["null", "null", "null"]);
+  });
+});
+
+describe("formatJson", () => {
+  it("writes empty containers on their member's line and top-level scalars alone", () => {
+    expect(formatJson({ a: [], b: {}, c: [{}] })).toBe('{\n  "a": [],\n  "b": {},\n  "c": [\n    {}\n  ]\n}');
+    expect(formatJson([])).toBe("[]");
+    expect(formatJson("x")).toBe('"x"');
+  });
+
+  it("leaves out undefined members and writes undefined elements as null", () => {
+    expect(formatJson({ a: undefined, b: [undefined, 1] })).toBe('{\n  "b": [\n    null,\n    1\n  ]\n}');
+  });
+
+  it("agrees with JSON.stringify wherever the latter writes the wanted form", () => {
+    const value = { s: "\u0000\u001b\ud834x\udd1e/\u2028é", n: [1, 2.75, -3e-9], t: true, f: false, z: null };
+    expect(formatJson(value)).toBe(JSON.stringify(value, null, 2));
+  });
+});
