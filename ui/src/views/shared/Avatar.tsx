@@ -1,6 +1,7 @@
 import type { User } from "../../store/model";
 import { hasOwn } from "../../store/records";
 import { isImageDataUrl } from "./image";
+import { scaled } from "./scale";
 import { initialsOf, STATUS_LABELS } from "./text";
 
 export interface AvatarProps {
@@ -17,7 +18,7 @@ function textOf(value: unknown): string {
 export function Avatar({ user, size = 36, showStatus = false }: AvatarProps) {
   const displayName = textOf(user?.displayName);
   const photo = isImageDataUrl(user?.avatar) ? user.avatar : null;
-  const radius = Math.max(4, 0.18 * size);
+  const radius = Math.max(4, scaled(0.18, size));
   const status = textOf(user?.status);
   // A status outside the known three (only possible in an imported file) has no colour, so no dot.
   const knownStatus = hasOwn(STATUS_LABELS, status);
@@ -29,7 +30,7 @@ export function Avatar({ user, size = 36, showStatus = false }: AvatarProps) {
         width: size,
         height: size,
         borderRadius: radius,
-        fontSize: 0.4 * size,
+        fontSize: scaled(0.4, size),
         // backgroundColor accepts colours only, so a stored value can never pull in an image.
         backgroundColor: photo ? "transparent" : textOf(user?.avatarColor),
       }}

@@ -1,5 +1,6 @@
 import type { User } from "../../store/model";
 import { Avatar } from "./Avatar";
+import { scaled } from "./scale";
 
 export interface DmBadgeProps {
   /** The conversation's members other than the current user. */
@@ -14,7 +15,7 @@ export function DmBadge({ others, size = 20 }: DmBadgeProps) {
     <span
       className="dm-badge"
       title={`${others.length} people`}
-      style={{ width: size, height: size, fontSize: 0.55 * size }}
+      style={{ width: size, height: size, fontSize: scaled(0.55, size) }}
     >
       {others.length}
     </span>

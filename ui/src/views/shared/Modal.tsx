@@ -8,8 +8,11 @@ export interface ModalProps {
   width?: number;
 }
 
-// Dialogs shown at once, oldest first: only the topmost answers Escape.
-const openModals: object[] = [];
+// Dialogs shown at once, by opening order: only the topmost answers Escape.
+// The order is taken while rendering, where a dialog opened inside another
+// comes after it (effects would run the other way round).
+let openings = 0;
+const openModals = new Set<number>();
 
 const FOCUSABLE =
   'a[href], button:not([disabled]), input:not([disabled]), select:not([disabled]), textarea:not([disabled]), [tabindex]:not([tabindex="-1"])';
@@ -26,23 +29,23 @@ export function Modal({ title, onClose, children, width = 460 }: ModalProps) {
   onCloseRef.current = onClose;
   // Read while rendering, before a field inside the dialog takes the focus.
   const [returnFocusTo] = useState(() => document.activeElement);
+  const [order] = useState(() => ++openings);
 
   useEffect(() => {
-    const token = {};
-    openModals.push(token);
+    openModals.add(order);
     const onKeyDown = (event: globalThis.KeyboardEvent) => {
       // Escape while composing text cancels the composition, not the dialog.
       if (event.key !== "Escape" || event.isComposing) return;
-      if (openModals[openModals.length - 1] !== token) return;
+      if (order !== Math.max(...openModals)) return;
       event.preventDefault();
       onCloseRef.current();
     };
     document.addEventListener("keydown", onKeyDown);
     return () => {
       document.removeEventListener("keydown", onKeyDown);
-      openModals.splice(openModals.indexOf(token), 1);
+      openModals.delete(order);
     };
-  }, []);
+  }, [order]);
 
   useEffect(() => {
     // A caller that focused one of its fields keeps that focus.

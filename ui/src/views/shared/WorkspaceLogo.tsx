@@ -1,4 +1,5 @@
 import { isImageDataUrl } from "./image";
+import { scaled } from "./scale";
 import { initialsOf } from "./text";
 
 export interface WorkspaceLogoProps {
@@ -10,7 +11,7 @@ export interface WorkspaceLogoProps {
 
 /** The workspace's logo image, or its initials on the aubergine gradient. */
 export function WorkspaceLogo({ name, logo, size = 38, radius }: WorkspaceLogoProps) {
-  const corner = radius ?? Math.max(6, 0.26 * size);
+  const corner = radius ?? Math.max(6, scaled(0.26, size));
   const label = typeof name === "string" ? name : "";
   if (isImageDataUrl(logo)) {
     return (
@@ -29,7 +30,7 @@ export function WorkspaceLogo({ name, logo, size = 38, radius }: WorkspaceLogoPr
     <span
       className="ws-logo-fallback"
       title={label || undefined}
-      style={{ width: size, height: size, borderRadius: corner, fontSize: 0.36 * size }}
+      style={{ width: size, height: size, borderRadius: corner, fontSize: scaled(0.36, size) }}
     >
       {initialsOf(label)}
     </span>

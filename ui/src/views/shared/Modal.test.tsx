@@ -1,0 +1,125 @@
+import { fireEvent, render, screen } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { useState } from "react";
+import { describe, expect, it, vi } from "vitest";
+import { Modal } from "./Modal";
+
+function Opener({ onClose }: { onClose?: () => void }) {
+  const [open, setOpen] = useState(false);
+  return (
+    <>
+      <button onClick={() => setOpen(true)}>Open</button>
+      {open && (
+        <Modal
+          title="Rename"
+          onClose={() => {
+            onClose?.();
+            setOpen(false);
+          }}
+        >
+          <input aria-label="Name" />
+          <button>Save</button>
+        </Modal>
+      )}
+    </>
+  );
+}
+
+describe("Modal", () => {
+  it("is a modal dialog named by its title, with a close button", () => {
+    render(
+      <Modal title="Load configuration?" onClose={() => {}}>
+        body
+      </Modal>,
+    );
+    const dialog = screen.getByRole("dialog", { name: "Load configuration?" });
+    expect(dialog.getAttribute("aria-modal")).toBe("true");
+    expect(screen.getByRole("button", { name: "Close" }).textContent).toBe("✕");
+  });
+
+  it.each([
+    ["the close button", () => fireEvent.click(screen.getByRole("button", { name: "Close" }))],
+    ["Escape on the page", () => fireEvent.keyDown(document.body, { key: "Escape" })],
+    ["Escape in a text field", () => fireEvent.keyDown(screen.getByLabelText("Name"), { key: "Escape" })],
+    ["a press on the backdrop, before release", () => fireEvent.mouseDown(document.querySelector(".modal-backdrop")!)],
+  ])("closes on %s", (_how, act) => {
+    const onClose = vi.fn();
+    render(
+      <Modal title="Rename" onClose={onClose}>
+        <input aria-label="Name" />
+      </Modal>,
+    );
+    act();
+    expect(onClose).toHaveBeenCalledTimes(1);
+  });
+
+  it.each([
+    ["a press inside released on the backdrop", () => {
+      fireEvent.mouseDown(screen.getByLabelText("Name"));
+      fireEvent.mouseUp(document.querySelector(".modal-backdrop")!);
+      fireEvent.click(document.querySelector(".modal-backdrop")!);
+    }],
+    ["a press on the box's own padding", () => fireEvent.mouseDown(screen.getByRole("dialog"))],
+    ["another key", () => fireEvent.keyDown(screen.getByLabelText("Name"), { key: "Enter" })],
+    ["Escape that ends a text composition", () => fireEvent.keyDown(document.body, { key: "Escape", isComposing: true })],
+  ])("stays open on %s", (_how, act) => {
+    const onClose = vi.fn();
+    render(
+      <Modal title="Rename" onClose={onClose}>
+        <input aria-label="Name" />
+      </Modal>,
+    );
+    act();
+    expect(onClose).not.toHaveBeenCalled();
+  });
+
+  it("stops listening for Escape once closed", async () => {
+    const onClose = vi.fn();
+    render(<Opener onClose={onClose} />);
+    await userEvent.click(screen.getByRole("button", { name: "Open" }));
+    await userEvent.keyboard("{Escape}");
+    await userEvent.keyboard("{Escape}");
+    expect(onClose).toHaveBeenCalledTimes(1);
+    expect(screen.queryByRole("dialog")).toBeNull();
+  });
+
+  it("closes only the topmost of two stacked dialogs on Escape", () => {
+    const outer = vi.fn();
+    const inner = vi.fn();
+    render(
+      <Modal title="Outer" onClose={outer}>
+        <Modal title="Inner" onClose={inner} />
+      </Modal>,
+    );
+    fireEvent.keyDown(document.body, { key: "Escape" });
+    expect(inner).toHaveBeenCalledTimes(1);
+    expect(outer).not.toHaveBeenCalled();
+  });
+
+  it("takes the focus on open, keeps Tab inside and gives the focus back on close", async () => {
+    const user = userEvent.setup();
+    render(<Opener />);
+    const opener = screen.getByRole("button", { name: "Open" });
+    await user.click(opener);
+    const dialog = screen.getByRole("dialog");
+    expect(dialog.contains(document.activeElement)).toBe(true);
+
+    await user.tab();
+    await user.tab();
+    await user.tab();
+    await user.tab();
+    expect(dialog.contains(document.activeElement)).toBe(true);
+
+    await user.keyboard("{Escape}");
+    expect(document.activeElement).toBe(opener);
+  });
+
+  it("leaves the focus on a field the caller focused", () => {
+    render(
+      <Modal title="Rename" onClose={() => {}}>
+        <input aria-label="Name" autoFocus />
+      </Modal>,
+    );
+    expect(document.activeElement).toBe(screen.getByLabelText("Name"));
+  });
+});
