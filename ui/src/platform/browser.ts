@@ -11,11 +11,16 @@ function acceptAttribute(filter: FileFilter): string {
   return [...filter.mediaTypes, ...filter.extensions].join(",");
 }
 
+// The choice still waiting for the user, if any. A new choice answers it with
+// null, so a chooser whose platform never reports a cancel cannot linger.
+let pendingChoice: ((file: File | null) => void) | null = null;
+
 /**
- * One hidden file input per choice: it is removed as soon as it reports, so a
- * later choice of the same file counts as a new one.
+ * One hidden file input per choice, emptied and removed as soon as it
+ * reports, so that choosing the same file again counts as a new choice.
  */
 export function chooseFile(filter: FileFilter): Promise<ChosenFile | null> {
+  pendingChoice?.(null);
   return new Promise((resolve) => {
     const input = document.createElement("input");
     input.type = "file";
@@ -23,12 +28,15 @@ export function chooseFile(filter: FileFilter): Promise<ChosenFile | null> {
     input.hidden = true;
     input.setAttribute("data-file-chooser", "");
     const report = (file: File | null) => {
+      if (pendingChoice !== report) return;
+      pendingChoice = null;
       input.value = "";
       input.remove();
       resolve(file ? { name: file.name, type: file.type, size: file.size, content: file } : null);
     };
-    input.addEventListener("change", () => report(input.files?.[0] ?? null), { once: true });
-    input.addEventListener("cancel", () => report(null), { once: true });
+    pendingChoice = report;
+    input.addEventListener("change", () => report(input.files?.[0] ?? null));
+    input.addEventListener("cancel", () => report(null));
     document.body.appendChild(input);
     input.click();
   });
@@ -39,21 +47,39 @@ export function decodeText(bytes: Uint8Array): string {
   let encoding = "utf-8";
   if (bytes[0] === 0xff && bytes[1] === 0xfe) encoding = "utf-16le";
   else if (bytes[0] === 0xfe && bytes[1] === 0xff) encoding = "utf-16be";
-  // TextDecoder strips a BOM that matches its encoding and replaces malformed input.
+  // A non-fatal TextDecoder drops a BOM of its own encoding and replaces
+  // malformed input with U+FFFD.
   return new TextDecoder(encoding).decode(bytes);
 }
 
-async function readAsText(file: ChosenFile): Promise<string> {
-  return decodeText(new Uint8Array(await file.content.arrayBuffer()));
+/** "data:" + media type + ";base64," + the bytes in base64. */
+export function dataUrl(mediaType: string, bytes: Uint8Array): string {
+  // btoa takes a "binary string"; build it in slices to stay clear of the
+  // argument limit of String.fromCharCode on large images.
+  const SLICE = 0x8000;
+  const chunks: string[] = [];
+  for (let start = 0; start < bytes.length; start += SLICE) {
+    chunks.push(String.fromCharCode(...bytes.subarray(start, start + SLICE)));
+  }
+  return `data:${mediaType};base64,${btoa(chunks.join(""))}`;
 }
 
-function readAsDataUrl(file: ChosenFile): Promise<string> {
+// FileReader rather than Blob.arrayBuffer, which older web views lack.
+function readBytes(blob: Blob): Promise<Uint8Array> {
   return new Promise((resolve, reject) => {
     const reader = new FileReader();
-    reader.onload = () => resolve(String(reader.result));
-    reader.onerror = () => reject(reader.error ?? new Error("read failed"));
-    reader.readAsDataURL(file.content);
+    reader.onload = () => resolve(new Uint8Array(reader.result as ArrayBuffer));
+    reader.onerror = () => reject(reader.error ?? new Error("The file could not be read."));
+    reader.readAsArrayBuffer(blob);
   });
+}
+
+async function readAsText(file: ChosenFile): Promise<string> {
+  return decodeText(await readBytes(file.content));
+}
+
+async function readAsDataUrl(file: ChosenFile): Promise<string> {
+  return dataUrl(file.type, await readBytes(file.content));
 }
 
 function download(text: string, mediaType: string, fileName: string): void {
