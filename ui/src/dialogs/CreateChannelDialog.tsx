@@ -1,4 +1,86 @@
-/** Stand-in until the dialog lands. */
-export function CreateChannelDialog({ onClose }: { onClose: () => void; onCreated: (channelId: string) => void }) {
-  return <button onClick={onClose}>Close</button>;
+import { useState, type FormEvent } from "react";
+import { useStore } from "../store/StoreProvider";
+import { Modal } from "../views/shared/Modal";
+import { channelNameError, normalizeChannelName } from "./channelName";
+
+export interface CreateChannelDialogProps {
+  onClose: () => void;
+  onCreated: (channelId: string) => void;
+}
+
+/** Adds a channel whose only member is the current user; Enter in either field submits. */
+export function CreateChannelDialog({ onClose, onCreated }: CreateChannelDialogProps) {
+  const { state, addChannel } = useStore();
+  const [name, setName] = useState("");
+  const [topic, setTopic] = useState("");
+  const [isPrivate, setIsPrivate] = useState(false);
+  const [error, setError] = useState("");
+
+  const submit = (event: FormEvent) => {
+    event.preventDefault();
+    const normalized = normalizeChannelName(name);
+    const refusal = channelNameError(normalized, state.channels);
+    if (refusal) {
+      setError(refusal);
+      return;
+    }
+    const channel = addChannel({
+      name: normalized,
+      topic: topic.trim(),
+      isPrivate,
+      memberIds: [state.currentUserId],
+    });
+    onCreated(channel.id);
+  };
+
+  return (
+    <Modal title="Create a channel" onClose={onClose}>
+      <form className="user-form" onSubmit={submit} noValidate>
+        <label>
+          <span>Name</span>
+          <span className="prefixed-input">
+            <span aria-hidden="true">#</span>
+            <input
+              type="text"
+              value={name}
+              placeholder="marketing"
+              autoFocus
+              autoComplete="off"
+              spellCheck={false}
+              onChange={(event) => setName(event.target.value)}
+            />
+          </span>
+        </label>
+        <label>
+          <span>
+            Topic <span className="muted">(optional)</span>
+          </span>
+          <input
+            type="text"
+            value={topic}
+            placeholder="What's this channel about?"
+            autoComplete="off"
+            onChange={(event) => setTopic(event.target.value)}
+          />
+        </label>
+        <label className="checkbox-row">
+          <input type="checkbox" checked={isPrivate} onChange={(event) => setIsPrivate(event.target.checked)} />
+          <span>Make private</span>
+        </label>
+        {error && (
+          <div className="form-error" role="alert">
+            {error}
+          </div>
+        )}
+        <div className="form-actions">
+          <button type="button" className="btn-ghost" onClick={onClose}>
+            Cancel
+          </button>
+          <button type="submit" className="btn-primary">
+            Create
+          </button>
+        </div>
+      </form>
+    </Modal>
+  );
 }

@@ -1,4 +1,79 @@
-/** Stand-in until the dialog lands. */
-export function NewMessageDialog({ onClose }: { onClose: () => void; onStart: (memberIds: string[]) => void }) {
-  return <button onClick={onClose}>Close</button>;
+import { useState } from "react";
+import type { User } from "../store/model";
+import { isJsonObject } from "../store/model";
+import { useStore } from "../store/StoreProvider";
+import { Avatar } from "../views/shared/Avatar";
+import { Modal } from "../views/shared/Modal";
+import { userLabel } from "../views/shared/text";
+import { textOf } from "./userFields";
+
+export interface NewMessageDialogProps {
+  onClose: () => void;
+  onStart: (memberIds: string[]) => void;
+}
+
+/**
+ * Picks one person for a direct message or several for a group. It is not a
+ * form: Enter never starts a conversation.
+ */
+export function NewMessageDialog({ onClose, onStart }: NewMessageDialogProps) {
+  const { state, ensureDmGroup } = useStore();
+  // User ids in picking order, each at most once.
+  const [selection, setSelection] = useState<string[]>([]);
+
+  const people = state.users.filter(
+    (user): user is User => isJsonObject(user) && typeof user.id === "string" && user.id !== state.currentUserId,
+  );
+
+  const toggle = (id: string) =>
+    setSelection((picked) => (picked.includes(id) ? picked.filter((other) => other !== id) : [...picked, id]));
+
+  const start = () => {
+    if (selection.length === 0) return;
+    const memberIds = [state.currentUserId, ...selection];
+    // A one-to-one conversation has no record; only groups are stored.
+    if (selection.length > 1) ensureDmGroup(memberIds);
+    onStart(memberIds);
+  };
+
+  return (
+    <Modal title="New message" onClose={onClose}>
+      <p className="muted compose-hint">Select one person for a direct message, or several for a group.</p>
+      <ul className="compose-list">
+        {people.map((user, index) => {
+          const picked = selection.includes(user.id);
+          const label = userLabel(user);
+          const handle = `@${textOf(user, "name")}`;
+          return (
+            // Ids are not guaranteed unique in an imported file, so the position joins the key.
+            <li key={`${index}:${user.id}`}>
+              <button
+                type="button"
+                className={picked ? "compose-row selected" : "compose-row"}
+                aria-pressed={picked}
+                // Named by the person alone; the avatar's initials would only repeat it.
+                aria-label={`${label} ${handle}`}
+                onClick={() => toggle(user.id)}
+              >
+                <Avatar user={user} size={28} showStatus />
+                <span className="compose-name">{label}</span>
+                <span className="compose-handle">{handle}</span>
+                <span className="compose-check" aria-hidden="true">
+                  {picked ? "\u2713" : ""}
+                </span>
+              </button>
+            </li>
+          );
+        })}
+      </ul>
+      <div className="form-actions">
+        <button type="button" className="btn-ghost" onClick={onClose}>
+          Cancel
+        </button>
+        <button type="button" className="btn-primary" disabled={selection.length === 0} onClick={start}>
+          {selection.length > 1 ? "Start group" : "Start message"}
+        </button>
+      </div>
+    </Modal>
+  );
 }

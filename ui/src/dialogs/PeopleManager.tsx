@@ -1,4 +1,166 @@
-/** Stand-in until the dialog lands. */
-export function PeopleManager({ onClose }: { initialMode: "list" | "add"; onClose: () => void }) {
-  return <button onClick={onClose}>Close</button>;
+import { useEffect, useId, useRef, useState } from "react";
+import type { User } from "../store/model";
+import { isJsonObject } from "../store/model";
+import { useStore } from "../store/StoreProvider";
+import { Avatar } from "../views/shared/Avatar";
+import { Modal } from "../views/shared/Modal";
+import { userLabel } from "../views/shared/text";
+import { UserForm } from "./UserForm";
+import { statusLabel, textOf, type UserFields } from "./userFields";
+
+export interface PeopleManagerProps {
+  initialMode: "list" | "add";
+  onClose: () => void;
+}
+
+type View = { mode: "list"; cameBack: boolean } | { mode: "add" } | { mode: "edit"; user: User };
+
+const TITLES = { list: "Manage users", add: "Add user", edit: "Edit user" } as const;
+const WIDTHS = { list: 540, add: 460, edit: 460 } as const;
+
+/** The second line of a row: handle, title and status, with a dash for what is empty. */
+function rowDetails(user: User): string {
+  const title = textOf(user, "title");
+  const status = statusLabel(textOf(user, "status"));
+  return `@${textOf(user, "name")} \u00b7 ${title || "\u2014"} \u00b7 ${status || "\u2014"}`;
+}
+
+/**
+ * Lists, adds, edits, deletes and switches users. Escape, the backdrop and
+ * the close button end the whole manager from every mode.
+ */
+export function PeopleManager({ initialMode, onClose }: PeopleManagerProps) {
+  const { state, addUser, editUser, deleteUser, switchUser } = useStore();
+  const [view, setView] = useState<View>(initialMode === "add" ? { mode: "add" } : { mode: "list", cameBack: false });
+  // Kept across visits to the forms, until confirmed, cancelled or replaced.
+  const [pending, setPending] = useState<User | null>(null);
+  const [confirmRequests, setConfirmRequests] = useState(0);
+  const confirmCancelRef = useRef<HTMLButtonElement>(null);
+  const addButtonRef = useRef<HTMLButtonElement>(null);
+  const confirmTextId = useId();
+
+  const users = state.users.filter((user): user is User => isJsonObject(user) && typeof user.id === "string");
+  // The stored record, so the question names the user as last saved.
+  const pendingShown = pending === null ? undefined : users.find((user) => user.id === pending.id);
+
+  useEffect(() => {
+    // Move to the question the row's "Delete" raised, so the keyboard answers it next.
+    if (confirmRequests > 0) confirmCancelRef.current?.focus();
+  }, [confirmRequests]);
+
+  const backToList = () => setView({ mode: "list", cameBack: true });
+  const leaveAdd = () => (initialMode === "add" ? onClose() : backToList());
+
+  const submitAdd = (fields: UserFields) => {
+    addUser(fields);
+    leaveAdd();
+  };
+
+  const submitEdit = (user: User, fields: UserFields) => {
+    // The id and anything else the record carries stay as they were.
+    editUser({ ...user, ...fields });
+    backToList();
+  };
+
+  const askDelete = (user: User) => {
+    setPending(user);
+    setConfirmRequests((count) => count + 1);
+  };
+
+  const answerDelete = (confirmed: boolean) => {
+    if (confirmed && pendingShown) deleteUser(pendingShown.id);
+    setPending(null);
+    addButtonRef.current?.focus();
+  };
+
+  let content;
+  if (view.mode === "add") {
+    content = <UserForm submitLabel="Add user" onSubmit={submitAdd} onCancel={leaveAdd} />;
+  } else if (view.mode === "edit") {
+    const { user } = view;
+    content = (
+      <UserForm
+        initial={user}
+        submitLabel="Save changes"
+        onSubmit={(fields) => submitEdit(user, fields)}
+        onCancel={backToList}
+      />
+    );
+  } else {
+    const lastUser = users.length === 1;
+    content = (
+      <>
+        <div className="user-manager-bar">
+          <span className="muted">{users.length} members</span>
+          <button
+            ref={addButtonRef}
+            type="button"
+            className="btn-primary"
+            autoFocus={view.cameBack}
+            onClick={() => setView({ mode: "add" })}
+          >
+            + Add user
+          </button>
+        </div>
+        <ul className="user-list">
+          {users.map((user, index) => {
+            const isCurrent = user.id === state.currentUserId;
+            return (
+              // Ids are not guaranteed unique in an imported file, so the position joins the key.
+              <li key={`${index}:${user.id}`} className="user-row">
+                <Avatar user={user} size={40} showStatus />
+                <div className="user-row-main">
+                  <div className="user-row-name">
+                    <span>{textOf(user, "displayName")}</span>
+                    {isCurrent && <span className="you-tag">you</span>}
+                  </div>
+                  <div className="user-row-sub">{rowDetails(user)}</div>
+                </div>
+                <div className="user-row-actions">
+                  {!isCurrent && (
+                    <button type="button" className="btn-ghost sm" onClick={() => switchUser(user.id)}>
+                      Switch to
+                    </button>
+                  )}
+                  <button type="button" className="btn-ghost sm" onClick={() => setView({ mode: "edit", user })}>
+                    Edit
+                  </button>
+                  <button
+                    type="button"
+                    className="btn-ghost sm danger"
+                    disabled={lastUser}
+                    title={lastUser ? "Can't delete the last user" : "Delete user"}
+                    onClick={() => askDelete(user)}
+                  >
+                    Delete
+                  </button>
+                </div>
+              </li>
+            );
+          })}
+        </ul>
+        {pendingShown && (
+          <div className="confirm-bar" role="group" aria-labelledby={confirmTextId}>
+            <div id={confirmTextId}>
+              Delete <b>{userLabel(pendingShown)}</b>? Their messages stay in the transcript.
+            </div>
+            <div className="confirm-actions">
+              <button ref={confirmCancelRef} type="button" className="btn-ghost sm" onClick={() => answerDelete(false)}>
+                Cancel
+              </button>
+              <button type="button" className="btn-danger sm" onClick={() => answerDelete(true)}>
+                Delete
+              </button>
+            </div>
+          </div>
+        )}
+      </>
+    );
+  }
+
+  return (
+    <Modal title={TITLES[view.mode]} width={WIDTHS[view.mode]} onClose={onClose}>
+      {content}
+    </Modal>
+  );
 }

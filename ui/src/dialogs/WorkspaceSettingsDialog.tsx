@@ -1,4 +1,82 @@
-/** Stand-in until the dialog lands. */
-export function WorkspaceSettingsDialog({ onClose }: { onClose: () => void }) {
-  return <button onClick={onClose}>Close</button>;
+import { useId, useState } from "react";
+import { useStore } from "../store/StoreProvider";
+import { isImageDataUrl } from "../views/shared/image";
+import { Modal } from "../views/shared/Modal";
+import { WorkspaceLogo } from "../views/shared/WorkspaceLogo";
+import { ImageEditorActions } from "./ImageEditorActions";
+import { LOGO_MESSAGES, useImageUpload } from "./imageUpload";
+import { textOf } from "./userFields";
+
+// A no-break space keeps "2 MB" together.
+const LOGO_HINT =
+  "PNG, JPG, or SVG up to 2\u00a0MB. With no logo, the workspace shows an initials tile. Stored locally in your browser.";
+
+export interface WorkspaceSettingsDialogProps {
+  onClose: () => void;
+}
+
+/**
+ * Edits the workspace's name and logo, held here until "Save". It is not a
+ * form: Enter in the name field saves nothing.
+ */
+export function WorkspaceSettingsDialog({ onClose }: WorkspaceSettingsDialogProps) {
+  const { state, setWorkspace } = useStore();
+  const [name, setName] = useState(() => textOf(state.workspace, "name"));
+  const [logo, setLogo] = useState<string | null>(() => {
+    const stored = textOf(state.workspace, "logo");
+    return stored !== "" ? stored : null;
+  });
+  const [error, setError] = useState("");
+  const uploadLogo = useImageUpload(LOGO_MESSAGES, setLogo, setError);
+  const logoLabelId = useId();
+
+  const save = () => {
+    setWorkspace({ name: name.trim() || "Untitled workspace", logo });
+    onClose();
+  };
+
+  return (
+    <Modal title="Workspace settings" onClose={onClose}>
+      <div className="user-form">
+        <label>
+          <span>Workspace name</span>
+          <input
+            type="text"
+            value={name}
+            placeholder="Fernwick HQ"
+            autoFocus
+            autoComplete="off"
+            onChange={(event) => setName(event.target.value)}
+          />
+        </label>
+        <div className="field-label" role="group" aria-labelledby={logoLabelId}>
+          <span id={logoLabelId}>Logo</span>
+          <div className="logo-editor">
+            <WorkspaceLogo name={name === "" ? "?" : name} logo={isImageDataUrl(logo) ? logo : null} size={64} />
+            <ImageEditorActions
+              hasImage={logo !== null}
+              uploadText="Upload image"
+              replaceText="Replace image"
+              onUpload={() => void uploadLogo()}
+              onRemove={() => setLogo(null)}
+            />
+          </div>
+        </div>
+        <p className="muted logo-hint">{LOGO_HINT}</p>
+        {error && (
+          <div className="form-error" role="alert">
+            {error}
+          </div>
+        )}
+        <div className="form-actions">
+          <button type="button" className="btn-ghost" onClick={onClose}>
+            Cancel
+          </button>
+          <button type="button" className="btn-primary" onClick={save}>
+            Save
+          </button>
+        </div>
+      </div>
+    </Modal>
+  );
 }

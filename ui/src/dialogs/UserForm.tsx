@@ -1,0 +1,170 @@
+import { useId, useState, type FormEvent } from "react";
+import type { User } from "../store/model";
+import { AVATAR_COLORS, randomAvatarColor } from "../store/model";
+import { isImageDataUrl } from "../views/shared/image";
+import { initialsOf } from "../views/shared/text";
+import { ImageEditorActions } from "./ImageEditorActions";
+import { PHOTO_MESSAGES, useImageUpload } from "./imageUpload";
+import { STATUS_OPTIONS, statusLabel, textOf, userFieldsFrom, type UserFields } from "./userFields";
+
+export interface UserFormProps {
+  /** The user being edited; none for a new user. */
+  initial?: User;
+  submitLabel: string;
+  onSubmit: (fields: UserFields) => void;
+  onCancel: () => void;
+}
+
+const PREVIEW_SIZE = 56;
+
+/**
+ * Entries start from `initial`, or empty for a new user; a field the record
+ * lacks (or holds as something other than text) starts empty as well.
+ */
+function initialEntries(initial: User | undefined) {
+  const status = textOf(initial, "status");
+  const color = textOf(initial, "avatarColor");
+  const photo = textOf(initial, "avatar");
+  return {
+    fullName: textOf(initial, "displayName"),
+    userName: textOf(initial, "name"),
+    title: textOf(initial, "title"),
+    status: status !== "" ? status : "active",
+    avatarColor: color !== "" ? color : randomAvatarColor(),
+    photo: photo !== "" ? photo : null,
+  };
+}
+
+/** The fields of a user, with a photo or a colour behind the initials. Enter in a text field submits. */
+export function UserForm({ initial, submitLabel, onSubmit, onCancel }: UserFormProps) {
+  const [start] = useState(() => initialEntries(initial));
+  const [fullName, setFullName] = useState(start.fullName);
+  const [userName, setUserName] = useState(start.userName);
+  const [title, setTitle] = useState(start.title);
+  const [status, setStatus] = useState(start.status);
+  const [avatarColor, setAvatarColor] = useState(start.avatarColor);
+  const [photo, setPhoto] = useState<string | null>(start.photo);
+  const [error, setError] = useState("");
+  const uploadPhoto = useImageUpload(PHOTO_MESSAGES, setPhoto, setError);
+  const photoLabelId = useId();
+  const colorLabelId = useId();
+
+  // An imported status outside the three stays selectable, so saving other changes keeps it.
+  const statuses: string[] = STATUS_OPTIONS.includes(status as User["status"]) ? [...STATUS_OPTIONS] : [...STATUS_OPTIONS, status];
+  const previewInitials = fullName !== "" ? initialsOf(fullName) : userName !== "" ? initialsOf(userName) : "?";
+  const shownPhoto = isImageDataUrl(photo) ? photo : null;
+
+  const submit = (event: FormEvent) => {
+    event.preventDefault();
+    const result = userFieldsFrom({ fullName, userName, title, status, avatarColor, photo });
+    if ("error" in result) setError(result.error);
+    else onSubmit(result.fields);
+  };
+
+  return (
+    <form className="user-form" onSubmit={submit} noValidate>
+      <label>
+        <span>Full name</span>
+        <input
+          type="text"
+          value={fullName}
+          placeholder="Tamsin Vale"
+          autoFocus
+          autoComplete="off"
+          onChange={(event) => setFullName(event.target.value)}
+        />
+      </label>
+      <label>
+        <span>Username</span>
+        <input
+          type="text"
+          value={userName}
+          placeholder="tamsin"
+          autoComplete="off"
+          spellCheck={false}
+          onChange={(event) => setUserName(event.target.value)}
+        />
+      </label>
+      <label>
+        <span>Title</span>
+        <input
+          type="text"
+          value={title}
+          placeholder="Engineering Lead"
+          autoComplete="off"
+          onChange={(event) => setTitle(event.target.value)}
+        />
+      </label>
+      <label>
+        <span>Status</span>
+        <select value={status} onChange={(event) => setStatus(event.target.value)}>
+          {statuses.map((value) => (
+            <option key={value} value={value}>
+              {statusLabel(value)}
+            </option>
+          ))}
+        </select>
+      </label>
+      <div className="field-label" role="group" aria-labelledby={photoLabelId}>
+        <span id={photoLabelId}>Photo</span>
+        <div className="logo-editor">
+          <span
+            className="avatar"
+            style={{
+              width: PREVIEW_SIZE,
+              height: PREVIEW_SIZE,
+              borderRadius: 12,
+              fontSize: 22,
+              // backgroundColor takes colours only, so an imported value cannot pull in an image.
+              backgroundColor: shownPhoto ? "transparent" : avatarColor,
+            }}
+          >
+            {shownPhoto ? (
+              <img className="avatar-img" src={shownPhoto} alt={fullName} style={{ borderRadius: 12 }} draggable={false} />
+            ) : (
+              previewInitials
+            )}
+          </span>
+          <ImageEditorActions
+            hasImage={photo !== null}
+            uploadText="Upload photo"
+            replaceText="Replace photo"
+            onUpload={() => void uploadPhoto()}
+            onRemove={() => setPhoto(null)}
+          />
+        </div>
+      </div>
+      <div className="field-label" role="group" aria-labelledby={colorLabelId}>
+        <span id={colorLabelId}>
+          Avatar color {photo !== null && <span className="muted">(used if no photo)</span>}
+        </span>
+        <div className="swatches">
+          {AVATAR_COLORS.map((color) => (
+            <button
+              key={color}
+              type="button"
+              className={color === avatarColor ? "swatch selected" : "swatch"}
+              style={{ backgroundColor: color }}
+              aria-label={`Color ${color}`}
+              aria-pressed={color === avatarColor}
+              onClick={() => setAvatarColor(color)}
+            />
+          ))}
+        </div>
+      </div>
+      {error && (
+        <div className="form-error" role="alert">
+          {error}
+        </div>
+      )}
+      <div className="form-actions">
+        <button type="button" className="btn-ghost" onClick={onCancel}>
+          Cancel
+        </button>
+        <button type="submit" className="btn-primary">
+          {submitLabel}
+        </button>
+      </div>
+    </form>
+  );
+}
