@@ -1,7 +1,69 @@
+import { useCallback, useState } from "react";
+import { PeopleManager } from "../../dialogs/PeopleManager";
+import { WorkspaceSettingsDialog } from "../../dialogs/WorkspaceSettingsDialog";
+import type { ConversationRef } from "../../store/model";
 import { useStore } from "../../store/StoreProvider";
+import { ConversationView } from "../conversation/ConversationView";
+import { Sidebar } from "../sidebar/Sidebar";
+import { NavRail } from "./NavRail";
+import { PlaceholderView } from "./PlaceholderView";
+import { fallbackSelection, firstChannelRef, mainViewOf, type PeopleManagerMode, type RailItemId } from "./routing";
+import { TitleBar } from "./TitleBar";
 
-/** Placeholder until the frame lands: shows the workspace name. */
+/** The whole window: title bar over rail, sidebar and main view; owns the routing state. */
 export function AppFrame() {
-  const { state } = useStore();
-  return <div className="app">{state.workspace.name}</div>;
+  const { state, userById } = useStore();
+  const [activeRailItem, setActiveRailItem] = useState<RailItemId>("home");
+  const [selection, setSelection] = useState<ConversationRef>(() => firstChannelRef(state));
+  const [peopleManagerMode, setPeopleManagerMode] = useState<PeopleManagerMode | null>(null);
+  const [workspaceSettingsOpen, setWorkspaceSettingsOpen] = useState(false);
+
+  // Checked while rendering, so no frame ever shows a conversation that has
+  // just gone (after an import, a deletion or a switch of user). The fallback
+  // returns the same object while the selection is valid, so this settles at once.
+  const activeConversation = fallbackSelection(state, selection);
+  if (activeConversation !== selection) setSelection(activeConversation);
+
+  const select = useCallback((ref: ConversationRef) => {
+    setActiveRailItem("home");
+    setSelection(ref);
+  }, []);
+  const openPeopleManager = useCallback((mode: PeopleManagerMode) => setPeopleManagerMode(mode), []);
+  const openUsers = useCallback(() => setPeopleManagerMode("list"), []);
+  const openWorkspaceSettings = useCallback(() => setWorkspaceSettingsOpen(true), []);
+  const closePeopleManager = useCallback(() => setPeopleManagerMode(null), []);
+  const closeWorkspaceSettings = useCallback(() => setWorkspaceSettingsOpen(false), []);
+
+  const view = mainViewOf(activeRailItem, activeConversation);
+
+  return (
+    <div className="app">
+      <TitleBar workspaceName={state.workspace.name} />
+      <div className="app-body">
+        <NavRail
+          workspace={state.workspace}
+          currentUser={userById(state.currentUserId)}
+          activeItem={activeRailItem}
+          onSelectItem={setActiveRailItem}
+          onOpenUsers={openUsers}
+          onOpenWorkspaceSettings={openWorkspaceSettings}
+        />
+        <Sidebar
+          activeConversation={activeConversation}
+          onSelect={select}
+          onOpenPeopleManager={openPeopleManager}
+          onOpenWorkspaceSettings={openWorkspaceSettings}
+        />
+        <main className="app-main">
+          {view.kind === "conversation" ? (
+            <ConversationView activeConversation={view.ref} />
+          ) : (
+            <PlaceholderView {...view.placeholder} />
+          )}
+        </main>
+      </div>
+      {peopleManagerMode && <PeopleManager initialMode={peopleManagerMode} onClose={closePeopleManager} />}
+      {workspaceSettingsOpen && <WorkspaceSettingsDialog onClose={closeWorkspaceSettings} />}
+    </div>
+  );
 }

@@ -1,0 +1,249 @@
+import { useState } from "react";
+import { CreateChannelDialog } from "../../dialogs/CreateChannelDialog";
+import { NewMessageDialog } from "../../dialogs/NewMessageDialog";
+import { usePlatform } from "../../platform/PlatformProvider";
+import type { ConversationRef, User } from "../../store/model";
+import { dmKey, isJsonObject, otherMemberIds } from "../../store/model";
+import { memberIdsOf, ownValue } from "../../store/records";
+import { useStore } from "../../store/StoreProvider";
+import { exportWorkspace } from "../../store/transfer";
+import type { PeopleManagerMode } from "../frame/routing";
+import { Avatar } from "../shared/Avatar";
+import { DmBadge } from "../shared/DmBadge";
+import { IconChevronDown, IconCompose, IconGear, IconHash, IconMessage, IconSearch, IconStar } from "../shared/icons";
+import { userLabel, userListLabel } from "../shared/text";
+import { ImportConfirmDialog } from "./ImportConfirmDialog";
+import { ImportErrorDialog } from "./ImportErrorDialog";
+import { SHORTCUTS } from "./shortcuts";
+import { SidebarSection } from "./SidebarSection";
+import { useImport } from "./useImport";
+import { WorkspaceMenu, type WorkspaceMenuAction } from "./WorkspaceMenu";
+
+export interface SidebarProps {
+  activeConversation: ConversationRef;
+  onSelect(ref: ConversationRef): void;
+  onOpenPeopleManager(mode: PeopleManagerMode): void;
+  onOpenWorkspaceSettings(): void;
+}
+
+function textOf(record: unknown, key: string): string {
+  const value = ownValue(record, key);
+  return typeof value === "string" ? value : "";
+}
+
+/** A direct-conversation row: the members it selects, the others it shows, and their label. */
+interface DmRow {
+  memberIds: string[];
+  others: User[];
+  label: string;
+}
+
+/** The pane between the rail and the main view: header and menu, find box, shortcuts and sections. */
+export function Sidebar({ activeConversation, onSelect, onOpenPeopleManager, onOpenWorkspaceSettings }: SidebarProps) {
+  const { state, userById, replaceState } = useStore();
+  const platform = usePlatform();
+  const [menuOpen, setMenuOpen] = useState(false);
+  const [createChannelOpen, setCreateChannelOpen] = useState(false);
+  const [newMessageOpen, setNewMessageOpen] = useState(false);
+  const importFlow = useImport(platform);
+
+  const { workspace, currentUserId } = state;
+  const currentUser = userById(currentUserId);
+
+  const chooseFromMenu = (action: WorkspaceMenuAction) => {
+    setMenuOpen(false);
+    switch (action) {
+      case "workspaceSettings":
+        onOpenWorkspaceSettings();
+        break;
+      case "addUser":
+        onOpenPeopleManager("add");
+        break;
+      case "listUsers":
+      case "deleteUser":
+      case "switchUser":
+        onOpenPeopleManager("list");
+        break;
+      case "export":
+        // The outcome (saved, cancelled, failed) is deliberately not shown.
+        exportWorkspace(state, platform).catch(() => {});
+        break;
+      case "import":
+        void importFlow.start();
+        break;
+    }
+  };
+
+  const activeKey = activeConversation.type === "dm" ? dmKey(activeConversation.memberIds) : null;
+  const isActive = (type: "channel" | "shortcut", id: string) =>
+    activeConversation.type === type && activeConversation.id === id;
+
+  const lookUp = (ids: string[]) => ids.map((id) => userById(id)).filter((user): user is User => user !== undefined);
+  const groupRows: DmRow[] = state.dmGroups
+    .map(memberIdsOf)
+    .filter((memberIds) => memberIds.includes(currentUserId))
+    .map((memberIds) => {
+      const others = lookUp(otherMemberIds(memberIds, currentUserId));
+      return { memberIds, others, label: userListLabel(others) };
+    });
+  const personRows: DmRow[] = state.users
+    .filter((user) => isJsonObject(user) && ownValue(user, "id") !== currentUserId)
+    .map((user) => ({ memberIds: [currentUserId, textOf(user, "id")], others: [user], label: userLabel(user) }));
+
+  return (
+    <aside className="sidebar" aria-label="Sidebar">
+      <div className="workspace-head">
+        <button
+          type="button"
+          className="workspace-title"
+          aria-haspopup="menu"
+          aria-expanded={menuOpen}
+          onClick={() => setMenuOpen((open) => !open)}
+        >
+          <span className="workspace-name">{workspace.name}</span>
+          <span className="chevron">
+            <IconChevronDown size={16} />
+          </span>
+        </button>
+        <div className="workspace-actions">
+          <button
+            type="button"
+            className="ws-icon"
+            title="Workspace settings"
+            aria-label="Workspace settings"
+            onClick={onOpenWorkspaceSettings}
+          >
+            <IconGear size={18} />
+          </button>
+          <button
+            type="button"
+            className="ws-icon"
+            title="New message"
+            aria-label="New message"
+            onClick={() => setNewMessageOpen(true)}
+          >
+            <IconCompose size={18} />
+          </button>
+        </div>
+        {menuOpen && <WorkspaceMenu onChoose={chooseFromMenu} onDismiss={() => setMenuOpen(false)} />}
+      </div>
+
+      <label className="find-conversation">
+        <span className="find-icon">
+          <IconSearch size={14} />
+        </span>
+        <input type="text" placeholder="Find a conversation" aria-label="Find a conversation" spellCheck={false} />
+      </label>
+
+      <div className="sidebar-scroll">
+        <div className="shortcut-list">
+          {SHORTCUTS.map(({ id, label, Icon, badge }) => {
+            const active = isActive("shortcut", id);
+            return (
+              <button
+                key={id}
+                type="button"
+                className={active ? "shortcut-item active" : "shortcut-item"}
+                aria-current={active ? "true" : undefined}
+                onClick={() => onSelect({ type: "shortcut", id })}
+              >
+                <span className="shortcut-glyph">
+                  <Icon size={16} />
+                </span>
+                <span className="shortcut-label">{label}</span>
+                {badge && <span className="shortcut-meta">{badge}</span>}
+              </button>
+            );
+          })}
+        </div>
+
+        {currentUser && (
+          <SidebarSection title="Starred" icon={<IconStar size={13} />}>
+            <button type="button" className="dm-item" onClick={() => onOpenPeopleManager("list")}>
+              <Avatar user={currentUser} size={20} showStatus />
+              <span className="dm-name">{userLabel(currentUser)}</span>
+              <span className="you-tag">you</span>
+            </button>
+          </SidebarSection>
+        )}
+
+        <SidebarSection
+          title="Channels"
+          icon={<IconHash size={13} />}
+          addLabel="Create channel"
+          onAdd={() => setCreateChannelOpen(true)}
+        >
+          {state.channels.map((channel, index) => {
+            const id = textOf(channel, "id");
+            const active = isActive("channel", id);
+            return (
+              <button
+                key={index}
+                type="button"
+                className={active ? "channel-item active" : "channel-item"}
+                aria-current={active ? "true" : undefined}
+                onClick={() => onSelect({ type: "channel", id })}
+              >
+                <span className="hash">{ownValue(channel, "isPrivate") === true ? "🔒" : "#"}</span>
+                <span className="channel-name">{textOf(channel, "name")}</span>
+              </button>
+            );
+          })}
+        </SidebarSection>
+
+        <SidebarSection
+          title="Direct messages"
+          icon={<IconMessage size={13} />}
+          addLabel="New message"
+          onAdd={() => setNewMessageOpen(true)}
+        >
+          {[...groupRows, ...personRows].map((row, index) => {
+            const active = activeKey !== null && dmKey(row.memberIds) === activeKey;
+            return (
+              <button
+                key={index}
+                type="button"
+                className={active ? "dm-item active" : "dm-item"}
+                aria-current={active ? "true" : undefined}
+                onClick={() => onSelect({ type: "dm", memberIds: row.memberIds })}
+              >
+                <DmBadge others={row.others} size={20} />
+                <span className="dm-name">{row.label}</span>
+              </button>
+            );
+          })}
+        </SidebarSection>
+      </div>
+
+      {createChannelOpen && (
+        <CreateChannelDialog
+          onClose={() => setCreateChannelOpen(false)}
+          onCreated={(channelId) => {
+            setCreateChannelOpen(false);
+            onSelect({ type: "channel", id: channelId });
+          }}
+        />
+      )}
+      {newMessageOpen && (
+        <NewMessageDialog
+          onClose={() => setNewMessageOpen(false)}
+          onStart={(memberIds) => {
+            setNewMessageOpen(false);
+            onSelect({ type: "dm", memberIds });
+          }}
+        />
+      )}
+      {importFlow.pending && (
+        <ImportConfirmDialog
+          summary={importFlow.pending.summary}
+          onCancel={importFlow.discard}
+          onConfirm={() => {
+            if (importFlow.pending) replaceState(importFlow.pending.state);
+            importFlow.discard();
+          }}
+        />
+      )}
+      {importFlow.error && <ImportErrorDialog message={importFlow.error} onDismiss={importFlow.clearError} />}
+    </aside>
+  );
+}

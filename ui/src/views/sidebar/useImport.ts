@@ -1,0 +1,54 @@
+import { useCallback, useRef, useState } from "react";
+import type { WorkspaceState } from "../../store/model";
+import { parseImport, readFileText, summarizeState, type ImportSummary } from "../../store/transfer";
+import type { PlatformServices } from "../../platform/services";
+import { JSON_FILES } from "../../platform/services";
+
+export const IMPORT_FALLBACK_MESSAGE = "Couldn't load that file.";
+
+export interface PendingImport {
+  state: WorkspaceState;
+  summary: ImportSummary;
+}
+
+function messageOf(error: unknown): string {
+  if (error instanceof Error && error.message) return error.message;
+  if (typeof error === "string" && error) return error;
+  return IMPORT_FALLBACK_MESSAGE;
+}
+
+/**
+ * The import flow up to the confirmation: choose a JSON file, read, parse and
+ * summarise it. Nothing in the store changes here; the caller applies the
+ * pending state once the user confirms.
+ */
+export function useImport(platform: PlatformServices) {
+  const [pending, setPending] = useState<PendingImport | null>(null);
+  const [error, setError] = useState("");
+  // Only the most recently started import may report, so a slow older one
+  // cannot replace a newer choice.
+  const latest = useRef(0);
+
+  const start = useCallback(async () => {
+    const run = ++latest.current;
+    try {
+      const file = await platform.chooseFile(JSON_FILES);
+      if (!file || run !== latest.current) return;
+      const text = await readFileText(file, platform);
+      const state = parseImport(text);
+      const summary = summarizeState(state);
+      if (run !== latest.current) return;
+      setError("");
+      setPending({ state, summary });
+    } catch (failure) {
+      if (run !== latest.current) return;
+      setPending(null);
+      setError(messageOf(failure));
+    }
+  }, [platform]);
+
+  const discard = useCallback(() => setPending(null), []);
+  const clearError = useCallback(() => setError(""), []);
+
+  return { pending, error, start, discard, clearError };
+}
