@@ -26,10 +26,19 @@ export function messageList(messages: Record<string, Message[]>, key: string): M
   return Array.isArray(list) ? (list as Message[]) : [];
 }
 
-/** A record's id list (`memberIds`), or an empty list when it is missing or not a list. */
+/**
+ * The string entries of a list: the list itself when all of them are strings
+ * (so identity is kept), else a copy without the others. Ids feed sorting,
+ * joining and element keys, which throw on some non-string values.
+ */
+function stringsOf(list: unknown): string[] {
+  if (!Array.isArray(list)) return [];
+  return list.every((id) => typeof id === "string") ? (list as string[]) : list.filter((id) => typeof id === "string");
+}
+
+/** A record's id list (`memberIds`), without entries that are not strings; empty when missing or not a list. */
 export function memberIdsOf(record: unknown): string[] {
-  const ids = ownValue(record, "memberIds");
-  return Array.isArray(ids) ? (ids as string[]) : [];
+  return stringsOf(ownValue(record, "memberIds"));
 }
 
 /** A message's reactions as a map, empty when absent or not an object. */
@@ -38,10 +47,9 @@ export function reactionsOf(message: unknown): Reactions {
   return isJsonObject(reactions) ? (reactions as Reactions) : {};
 }
 
-/** The ids that reacted with one emoji, empty when absent or not a list. */
+/** The ids that reacted with one emoji, without entries that are not strings; empty when absent or not a list. */
 export function reactorsOf(reactions: Reactions, emoji: string): string[] {
-  const ids = ownValue(reactions, emoji);
-  return Array.isArray(ids) ? (ids as string[]) : [];
+  return stringsOf(ownValue(reactions, emoji));
 }
 
 /** A copy of `object` with `key` set: an existing member keeps its place, a new one goes last. */

@@ -4,7 +4,7 @@
 import type { Action } from "./actions";
 import type { Message, WorkspaceState } from "./model";
 import { dmKey, isJsonObject } from "./model";
-import { hasId, memberIdsOf, messageList, reactionsOf, reactorsOf, withMember, withoutMember } from "./records";
+import { hasId, memberIdsOf, messageList, ownValue, reactionsOf, reactorsOf, withMember, withoutMember } from "./records";
 import { createSeedState } from "./seed";
 
 export function applyAction(state: WorkspaceState, action: Action): WorkspaceState {
@@ -93,23 +93,23 @@ function updateMessages(
 
 function deleteUser(state: WorkspaceState, userId: string): WorkspaceState {
   const users = state.users.filter((user) => !hasId(user, userId));
-  const firstRemaining = users.find((user) => isJsonObject(user) && typeof user.id === "string");
+  const firstRemaining = users.find((user) => typeof ownValue(user, "id") === "string");
   const currentUserId =
     state.currentUserId === userId && firstRemaining ? firstRemaining.id : state.currentUserId;
 
-  const channels = state.channels.map((channel) => {
-    const ids = memberIdsOf(channel);
-    return ids.includes(userId) ? { ...channel, memberIds: ids.filter((id) => id !== userId) } : channel;
-  });
+  const channels = state.channels.map((record) => withoutMemberId(record, userId));
 
-  // Every group is tested, not only those that held the user; records too
+  // Every group is tested, not only those that held the user. Records too
   // malformed to have a member list are kept rather than silently dropped.
   const dmGroups = state.dmGroups
-    .map((group) => {
-      const ids = memberIdsOf(group);
-      return ids.includes(userId) ? { ...group, memberIds: ids.filter((id) => id !== userId) } : group;
-    })
-    .filter((group) => !isJsonObject(group) || !Array.isArray(group.memberIds) || group.memberIds.length >= 3);
+    .map((record) => withoutMemberId(record, userId))
+    .filter((group) => !Array.isArray(ownValue(group, "memberIds")) || memberIdsOf(group).length >= 3);
 
   return { ...state, users, currentUserId, channels, dmGroups };
+}
+
+/** The record without `userId` among its members; the record itself when it has no such member. */
+function withoutMemberId<T>(record: T, userId: string): T {
+  const ids = memberIdsOf(record);
+  return ids.includes(userId) ? { ...record, memberIds: ids.filter((id) => id !== userId) } : record;
 }

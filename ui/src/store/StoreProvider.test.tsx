@@ -1,0 +1,186 @@
+import { act, render, renderHook, screen } from "@testing-library/react";
+import type { ReactNode } from "react";
+import { describe, expect, it, vi } from "vitest";
+import { browserServices } from "../platform/browser";
+import { PlatformProvider } from "../platform/PlatformProvider";
+import type { KeyValueStore } from "../platform/services";
+import type { WorkspaceState } from "./model";
+import { STORAGE_KEY } from "./persistence";
+import { createSeedState } from "./seed";
+import { StoreProvider, useStore } from "./StoreProvider";
+
+/** Storage that records every write and can be told to refuse them. */
+function recordingStorage(initial?: string) {
+  let value = initial ?? null;
+  const writes: string[] = [];
+  const control = { refuse: false };
+  const storage: KeyValueStore = {
+    get: (key) => (key === STORAGE_KEY ? value : null),
+    set: (key, text) => {
+      if (control.refuse) throw new DOMException("full", "QuotaExceededError");
+      expect(key).toBe(STORAGE_KEY);
+      writes.push(text);
+      value = text;
+    },
+  };
+  return { storage, writes, control, stored: () => (value === null ? null : (JSON.parse(value) as WorkspaceState)) };
+}
+
+function renderStore(storage: KeyValueStore) {
+  const wrapper = ({ children }: { children: ReactNode }) => (
+    <PlatformProvider services={{ ...browserServices, storage }}>
+      <StoreProvider>{children}</StoreProvider>
+    </PlatformProvider>
+  );
+  return renderHook(() => useStore(), { wrapper });
+}
+
+const counterOf = (id: string) => Number(id.split("_").at(-1));
+
+describe("StoreProvider", () => {
+  it("loads the stored state and writes it back once at creation", () => {
+    const state = { ...createSeedState(), currentUserId: "u_wren" };
+    const { storage, writes } = recordingStorage(JSON.stringify(state));
+    const { result } = renderStore(storage);
+    expect(result.current.state).toEqual(state);
+    expect(writes).toEqual([JSON.stringify(state)]);
+  });
+
+  it("replaces an unusable entry with the seed right away", () => {
+    const { storage, writes, stored } = recordingStorage("{broken");
+    const { result } = renderStore(storage);
+    expect(writes).toHaveLength(1);
+    expect(stored()).toEqual(result.current.state);
+    expect(result.current.state.workspace.name).toBe("Fernwick HQ");
+  });
+
+  it("writes once per change and not for a group that already exists", () => {
+    const { storage, writes, stored } = recordingStorage();
+    const { result } = renderStore(storage);
+    const before = result.current.state;
+
+    let returned: string[] = [];
+    const memberIds = ["u_rufus", "u_tamsin", "u_odile"];
+    act(() => {
+      returned = result.current.ensureDmGroup(memberIds);
+    });
+    expect(returned).toBe(memberIds);
+    expect(result.current.state).toBe(before);
+    expect(writes).toHaveLength(1);
+
+    act(() => result.current.switchUser("u_tamsin"));
+    expect(result.current.state).not.toBe(before);
+    expect(writes).toHaveLength(2);
+
+    act(() => result.current.sendMessage("channel:c_random", "Hello"));
+    expect(writes).toHaveLength(3);
+    expect(stored()).toEqual(result.current.state);
+  });
+
+  it("draws an id for a dropped group all the same", () => {
+    const { storage } = recordingStorage();
+    const { result } = renderStore(storage);
+    let first = "";
+    let second = "";
+    act(() => {
+      first = result.current.addChannel({ name: "a", topic: "", isPrivate: false, memberIds: [] }).id;
+    });
+    act(() => void result.current.ensureDmGroup(["u_tamsin", "u_odile", "u_rufus"]));
+    act(() => {
+      second = result.current.addChannel({ name: "b", topic: "", isPrivate: false, memberIds: [] }).id;
+    });
+    expect(counterOf(second) - counterOf(first)).toBe(2);
+  });
+
+  it("goes on in memory while writes are refused and writes the whole state once they succeed", () => {
+    const { storage, writes, control, stored } = recordingStorage();
+    const { result } = renderStore(storage);
+    const seedText = writes[0];
+    control.refuse = true;
+    act(() => result.current.sendMessage("channel:c_general", "lost at restart?"));
+    act(() => result.current.switchUser("u_wren"));
+    expect(result.current.state.currentUserId).toBe("u_wren");
+    expect(writes).toEqual([seedText]);
+    control.refuse = false;
+    act(() => result.current.editMessage("channel:c_general", "m_none", "x"));
+    expect(stored()).toEqual(result.current.state);
+    expect(stored()!.messages["channel:c_general"].at(-1)!.text).toBe("lost at restart?");
+  });
+
+  it("fills in ids, author, reacting user and time when the operation is called", () => {
+    vi.spyOn(Date, "now").mockReturnValue(1_700_000_000_000);
+    const { storage } = recordingStorage();
+    const { result } = renderStore(storage);
+
+    act(() => result.current.switchUser("u_odile"));
+    act(() => result.current.sendMessage("dm:u_odile__u_wren", "Hi Wren"));
+    const sent = result.current.state.messages["dm:u_odile__u_wren"][0];
+    expect(sent).toEqual({ id: expect.stringMatching(/^m_loyw3v28_\d+$/), authorId: "u_odile", text: "Hi Wren", ts: 1_700_000_000_000 });
+    expect(Object.keys(sent)).toEqual(["id", "authorId", "text", "ts"]);
+
+    act(() => result.current.switchUser("u_wren"));
+    act(() => result.current.toggleReaction("dm:u_odile__u_wren", sent.id, "👍"));
+    expect(result.current.state.messages["dm:u_odile__u_wren"][0].reactions).toEqual({ "👍": ["u_wren"] });
+
+    let added = result.current.userById("none");
+    act(() => {
+      added = result.current.addUser({
+        name: "zed",
+        displayName: "Zed",
+        title: "",
+        avatarColor: "#14b8a6",
+        avatar: null,
+        status: "away",
+      });
+    });
+    expect(Object.keys(added!).at(-1)).toBe("id");
+    expect(added!.id).toMatch(/^u_/);
+    expect(result.current.state.users.at(-1)).toBe(added);
+    expect(result.current.userById(added!.id)).toBe(added);
+  });
+
+  it("keeps its operations stable across changes", () => {
+    const { storage } = recordingStorage();
+    const { result } = renderStore(storage);
+    const { sendMessage, switchUser, replaceState } = result.current;
+    act(() => result.current.switchUser("u_rufus"));
+    expect(result.current.sendMessage).toBe(sendMessage);
+    expect(result.current.switchUser).toBe(switchUser);
+    expect(result.current.replaceState).toBe(replaceState);
+  });
+
+  it("redraws its readers on every new state", () => {
+    const { storage } = recordingStorage();
+    function CurrentUser() {
+      const { state, userById } = useStore();
+      return <p>{userById(state.currentUserId)?.displayName ?? "nobody"}</p>;
+    }
+    let api: ReturnType<typeof useStore> | undefined;
+    function Grab() {
+      api = useStore();
+      return null;
+    }
+    render(
+      <PlatformProvider services={{ ...browserServices, storage }}>
+        <StoreProvider>
+          <CurrentUser />
+          <Grab />
+        </StoreProvider>
+      </PlatformProvider>,
+    );
+    expect(screen.getByText("Tamsin Vale")).toBeDefined();
+    act(() => api!.deleteUser("u_tamsin"));
+    expect(screen.getByText("Odile Marsh")).toBeDefined();
+    act(() => api!.replaceState({ ...api!.state, users: [], currentUserId: "u_gone" }));
+    expect(screen.getByText("nobody")).toBeDefined();
+    act(() => api!.resetWorkspace());
+    expect(screen.getByText("Tamsin Vale")).toBeDefined();
+  });
+});
+
+describe("useStore", () => {
+  it("fails outside a StoreProvider", () => {
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    expect(() => renderHook(() => useStore())).toThrow("useStore must be used within a StoreProvider");
+  });
+});

@@ -1,0 +1,83 @@
+import { describe, expect, it } from "vitest";
+import type { KeyValueStore } from "../platform/services";
+import type { WorkspaceState } from "./model";
+import { loadState, saveState, STORAGE_KEY } from "./persistence";
+import { createSeedState } from "./seed";
+
+/** A map-backed store whose get and set can be made to fail like a full or locked one. */
+function fakeStorage(entries: Record<string, string> = {}, failures: { get?: boolean; set?: boolean } = {}) {
+  const map = new Map(Object.entries(entries));
+  const storage: KeyValueStore = {
+    get(key) {
+      if (failures.get) throw new DOMException("denied", "SecurityError");
+      return map.get(key) ?? null;
+    },
+    set(key, value) {
+      if (failures.set) throw new DOMException("full", "QuotaExceededError");
+      map.set(key, value);
+    },
+  };
+  return { storage, map };
+}
+
+const stored: WorkspaceState = {
+  workspace: { name: "Kept", logo: null },
+  users: [{ id: "u_1", name: "a", displayName: "", title: "", avatarColor: "#000000", status: "away" } as never],
+  channels: [],
+  dmGroups: [],
+  currentUserId: "u_nobody",
+  messages: { "channel:c_x": [] },
+};
+
+const isSeed = (state: WorkspaceState) => state.workspace.name === "Fernwick HQ" && state.users.length === 6;
+
+describe("loadState", () => {
+  it.each<[string, Record<string, string>, { get?: boolean }?]>([
+    ["no entry", {}],
+    ["an empty entry", { [STORAGE_KEY]: "" }],
+    ["text that is not JSON", { [STORAGE_KEY]: "{not json" }],
+    ["truncated JSON", { [STORAGE_KEY]: JSON.stringify(stored).slice(0, 40) }],
+    ["the JSON text null", { [STORAGE_KEY]: "null" }],
+    ["a state without dmGroups", { [STORAGE_KEY]: JSON.stringify({ ...stored, dmGroups: undefined }) }],
+    ["a state stored only under an earlier key", { "murmurel.state.v3": JSON.stringify(stored) }],
+    ["storage that cannot be read", { [STORAGE_KEY]: JSON.stringify(stored) }, { get: true }],
+  ])("falls back to the seed for %s, leaving the entries alone", (_label, entries, failures) => {
+    const { storage, map } = fakeStorage(entries, failures);
+    expect(isSeed(loadState(storage))).toBe(true);
+    expect(Object.fromEntries(map)).toEqual(entries);
+  });
+
+  it("takes a stored state exactly as parsed, repairing nothing", () => {
+    const { storage } = fakeStorage({ [STORAGE_KEY]: JSON.stringify(stored) });
+    const loaded = loadState(storage);
+    expect(loaded).toEqual(stored);
+    expect(loaded.currentUserId).toBe("u_nobody");
+    expect(Object.keys(loaded.users[0])).not.toContain("avatar");
+  });
+});
+
+describe("saveState", () => {
+  it("writes the state as compact JSON under the one key", () => {
+    const { storage, map } = fakeStorage();
+    const state = createSeedState();
+    saveState(state, storage);
+    expect([...map.keys()]).toEqual([STORAGE_KEY]);
+    const text = map.get(STORAGE_KEY)!;
+    expect(text).toBe(JSON.stringify(state));
+    expect(JSON.parse(text)).toEqual(state);
+  });
+
+  it("drops a refused write silently and keeps the previous value", () => {
+    const { storage, map } = fakeStorage({ [STORAGE_KEY]: "previous" }, { set: true });
+    expect(() => saveState(createSeedState(), storage)).not.toThrow();
+    expect(map.get(STORAGE_KEY)).toBe("previous");
+  });
+
+  it("drops a state that cannot be serialised", () => {
+    const { storage, map } = fakeStorage({ [STORAGE_KEY]: "previous" });
+    let deep: unknown[] = [];
+    for (let i = 0; i < 100_000; i++) deep = [deep];
+    expect(() => saveState({ ...createSeedState(), extra: deep } as WorkspaceState, storage)).not.toThrow();
+    expect(map.get(STORAGE_KEY)).toBe("previous");
+  });
+});
