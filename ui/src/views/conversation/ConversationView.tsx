@@ -1,6 +1,151 @@
-import type { ConversationRef } from "../../store/model";
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
+import type { ConversationRef, Message, User } from "../../store/model";
+import { isJsonObject } from "../../store/model";
+import { ownValue } from "../../store/records";
+import { useStore } from "../../store/StoreProvider";
+import { Avatar } from "../shared/Avatar";
+import { Composer } from "./Composer";
+import { ConversationHeader, ConversationTabs } from "./ConversationHeader";
+import { describeConversation } from "./conversationInfo";
+import { PICKER_SELECTOR } from "./EmojiPicker";
+import { groupByDay } from "./groupByDay";
+import { isMessageRecord, rowIds } from "./messageFields";
+import { MessageList } from "./MessageList";
+import { ADD_REACTION_ATTRIBUTE, type RowActions } from "./MessageRow";
 
-/** Stand-in until the conversation view lands. */
+/** Which row the pointer is over, which is being edited and which has its picker open, for one key. */
+interface Interaction {
+  key: string;
+  pointer: string | null;
+  editing: string | null;
+  picker: string | null;
+}
+
+function idle(key: string): Interaction {
+  return { key, pointer: null, editing: null, picker: null };
+}
+
+const NO_MESSAGES: readonly Message[] = [];
+
+/** The first user with each id, as `userById` finds them, for lookups by the rows. */
+function indexUsers(users: readonly User[]): Map<string, User> {
+  const byId = new Map<string, User>();
+  for (const user of users) {
+    const id = ownValue(user, "id");
+    if (isJsonObject(user) && typeof id === "string" && !byId.has(id)) byId.set(id, user);
+  }
+  return byId;
+}
+
 export function ConversationView({ activeConversation }: { activeConversation: ConversationRef }) {
-  return <section className="message-view" data-conversation={JSON.stringify(activeConversation)} />;
+  const { state, userById, sendMessage, editMessage, toggleReaction } = useStore();
+  const info = describeConversation(activeConversation, state, userById);
+  const { key } = info;
+  const { currentUserId } = state;
+
+  const stored = ownValue(state.messages, key);
+  const list: readonly Message[] = Array.isArray(stored) ? stored : NO_MESSAGES;
+  // Worked out again only when the list is replaced: day labels keep the
+  // values of that moment, and a redraw for anything else costs nothing here.
+  const { runs, ids } = useMemo(() => {
+    const shown = list.filter(isMessageRecord);
+    return { runs: groupByDay(shown), ids: rowIds(shown) };
+  }, [list]);
+  const usersById = useMemo(() => indexUsers(state.users), [state.users]);
+
+  // Interaction state belongs to one key: a change of conversation drops the
+  // editor, the picker and the pointer row, during the same render.
+  const [stateOfKey, setStateOfKey] = useState<Interaction>(() => idle(key));
+  if (stateOfKey.key !== key) setStateOfKey(idle(key));
+  const interaction = stateOfKey.key === key ? stateOfKey : idle(key);
+  const update = useCallback(
+    (change: (current: Interaction) => Partial<Interaction>) =>
+      setStateOfKey((previous) => {
+        const current = previous.key === key ? previous : idle(key);
+        const next = { ...current, ...change(current) };
+        const same =
+          next.key === previous.key &&
+          next.pointer === previous.pointer &&
+          next.editing === previous.editing &&
+          next.picker === previous.picker;
+        return same ? previous : next;
+      }),
+    [key],
+  );
+
+  const actions = useMemo<RowActions>(
+    () => ({
+      pointerEnter: (rowId) => update(() => ({ pointer: rowId })),
+      pointerLeave: (rowId) => update((current) => (current.pointer === rowId ? { pointer: null } : {})),
+      togglePicker: (rowId) => update((current) => ({ picker: current.picker === rowId ? null : rowId })),
+      startEdit: (rowId) => update(() => ({ editing: rowId, picker: null })),
+      cancelEdit: () => update(() => ({ editing: null })),
+      save(message, text) {
+        editMessage(key, message.id, text);
+        update(() => ({ editing: null }));
+      },
+      react: (message, emoji) => toggleReaction(key, message.id, emoji),
+      pick(message, emoji) {
+        toggleReaction(key, message.id, emoji);
+        update(() => ({ picker: null }));
+      },
+    }),
+    [key, update, editMessage, toggleReaction],
+  );
+
+  // Any click outside the picker closes it, except on an "Add reaction"
+  // button, whose own press opens, moves or closes it.
+  const pickerOpen = interaction.picker !== null;
+  useEffect(() => {
+    if (!pickerOpen) return;
+    const closeOnClickAway = (event: MouseEvent) => {
+      const target = event.target;
+      if (target instanceof Element && target.closest(`${PICKER_SELECTOR}, [${ADD_REACTION_ATTRIBUTE}]`)) return;
+      update(() => ({ picker: null }));
+    };
+    window.addEventListener("click", closeOnClickAway);
+    return () => window.removeEventListener("click", closeOnClickAway);
+  }, [pickerOpen, update]);
+
+  // To the end when first shown, on another conversation, and when the number
+  // of messages changes; an edit or a reaction keeps the number and the place.
+  const scroller = useRef<HTMLDivElement>(null);
+  const count = list.length;
+  useLayoutEffect(() => {
+    const element = scroller.current;
+    if (element) element.scrollTop = element.scrollHeight;
+  }, [key, count]);
+
+  const send = useCallback((text: string) => sendMessage(key, text), [key, sendMessage]);
+
+  return (
+    <section className="message-view">
+      <ConversationHeader info={info} />
+      <ConversationTabs />
+      <div className="messages" ref={scroller}>
+        <div className="conv-intro">
+          {activeConversation.type === "dm" && (
+            <div className="intro-avatars">
+              {info.others.slice(0, 4).map((user, index) => (
+                <Avatar key={index} user={user} size={48} />
+              ))}
+            </div>
+          )}
+          <h2>{info.introHeading}</h2>
+          <p>{info.introText}</p>
+        </div>
+        <MessageList
+          runs={runs}
+          rowIds={ids}
+          usersById={usersById}
+          currentUserId={currentUserId}
+          pointerRow={interaction.pointer}
+          editing={interaction.editing}
+          picker={interaction.picker}
+          actions={actions}
+        />
+      </div>
+      <Composer label={info.composerLabel} onSend={send} />
+    </section>
+  );
 }

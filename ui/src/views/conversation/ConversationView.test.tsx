@@ -1,0 +1,251 @@
+import { act, fireEvent, screen, within } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { useState } from "react";
+import { describe, expect, it, vi } from "vitest";
+import { renderWithStore } from "../../dialogs/testHarness";
+import type { ConversationRef, Message, User, WorkspaceState } from "../../store/model";
+import { ConversationView } from "./ConversationView";
+
+const T0 = new Date(2026, 2, 10, 9, 0).getTime();
+
+function user(id: string, displayName: string): User {
+  return { id, name: id.slice(2), displayName, title: "", avatarColor: "#36c5f0", avatar: null, status: "active" };
+}
+
+function msg(id: string, authorId: string, text: string, extra: Partial<Message> = {}): Message {
+  return { id, authorId, text, ts: T0, ...extra };
+}
+
+function workspace(messages: WorkspaceState["messages"]): WorkspaceState {
+  return {
+    workspace: { name: "Test", logo: null },
+    users: [user("u_ann", "Ann Lee"), user("u_bob", "Bob Roy")],
+    channels: [
+      { id: "c_one", name: "one", topic: "", isPrivate: false, memberIds: ["u_ann", "u_bob"] },
+      { id: "c_two", name: "two", topic: "", isPrivate: false, memberIds: ["u_ann"] },
+    ],
+    dmGroups: [],
+    currentUserId: "u_ann",
+    messages,
+  };
+}
+
+const ONE: ConversationRef = { type: "channel", id: "c_one" };
+const TWO: ConversationRef = { type: "channel", id: "c_two" };
+
+/** The view under a frame stand-in that can select another conversation or show a placeholder. */
+function Frame({ refs }: { refs: ConversationRef[] }) {
+  const [index, setIndex] = useState(0);
+  const [placeholder, setPlaceholder] = useState(false);
+  return (
+    <>
+      <button onClick={() => setIndex((i) => (i + 1) % refs.length)}>next conversation</button>
+      <button onClick={() => setPlaceholder((p) => !p)}>toggle placeholder</button>
+      {placeholder ? <p>placeholder</p> : <ConversationView activeConversation={refs[index]} />}
+    </>
+  );
+}
+
+// userEvent moves its pointer without a related target, which reads as leaving
+// the window; these plain events model the pointer the way a browser does.
+const hover = (element: HTMLElement) => fireEvent.mouseOver(element, { relatedTarget: document.body });
+const leave = (element: HTMLElement) => fireEvent.mouseOut(element, { relatedTarget: document.body });
+const click = (element: HTMLElement) => fireEvent.click(element);
+
+function setup(state: WorkspaceState, refs: ConversationRef[] = [ONE, TWO]) {
+  const user = userEvent.setup();
+  const view = renderWithStore(<Frame refs={refs} />, { state });
+  const rowOf = (text: string) => screen.getByText(text).closest(".message") as HTMLElement;
+  return { user, ...view, rowOf };
+}
+
+describe("message rows", () => {
+  it("shows a deleted author as the grey ? square and Deleted user, with text and time as usual", () => {
+    const { rowOf } = setup(workspace({ "channel:c_one": [msg("m1", "u_gone", "still here")] }));
+    const row = rowOf("still here");
+    expect(within(row).getByText("Deleted user")).toHaveProperty("className", "message-author");
+    expect(row.querySelector(".avatar.ghost")?.textContent).toBe("?");
+    expect(within(row).getByText(/\d:\d\d/)).toHaveProperty("className", "message-time");
+  });
+
+  it("shows the author's display name unchanged, even when it is empty", () => {
+    const state = workspace({ "channel:c_one": [msg("m1", "u_bob", "hello")] });
+    state.users[1] = user("u_bob", "");
+    const { rowOf } = setup(state);
+    expect(rowOf("hello").querySelector(".message-author")?.textContent).toBe("");
+  });
+
+  it("draws a list with malformed records from an import without failing", () => {
+    const broken = [
+      null,
+      42,
+      { id: "m1", authorId: 7, text: ["x"], ts: "now", reactions: [] },
+      { id: "m2", authorId: "u_bob", text: "fine", ts: T0, reactions: { "👍": "u_ann", "🎉": ["u_ann", "u_gone"] } },
+    ] as unknown as Message[];
+    const { rowOf, container } = setup(workspace({ "channel:c_one": broken }));
+    expect(container.querySelectorAll(".message")).toHaveLength(2);
+    const chips = within(rowOf("fine")).getAllByRole("button", { pressed: true });
+    expect(chips.map((chip) => [chip.textContent, chip.title])).toEqual([["🎉 2", "Ann Lee, u_gone"]]);
+  });
+
+  it("offers Edit message only on the current user's own messages, and no bar while editing", () => {
+    const state = workspace({
+      "channel:c_one": [msg("m1", "u_ann", "mine"), msg("m2", "u_bob", "theirs"), msg("m3", "u_gone", "orphan")],
+    });
+    const { rowOf } = setup(state);
+    const editButtonOn = (text: string) => {
+      hover(rowOf(text));
+      return within(rowOf(text)).queryByRole("button", { name: "Edit message" });
+    };
+    expect(editButtonOn("theirs")).toBeNull();
+    expect(editButtonOn("orphan")).toBeNull();
+    click(editButtonOn("mine")!);
+    expect(within(rowOf("Ann Lee")).queryByRole("button", { name: "Add reaction" })).toBeNull();
+  });
+});
+
+describe("message editor", () => {
+  it("cancels on Escape and lets nothing else react to that Escape", async () => {
+    const { user, rowOf, stored } = setup(workspace({ "channel:c_one": [msg("m1", "u_ann", "original")] }));
+    hover(rowOf("original"));
+    click(screen.getByRole("button", { name: "Edit message" }));
+    const area = screen.getByRole("textbox", { name: "Edit message" });
+    expect(document.activeElement).toBe(area);
+    await user.type(area, " changed", { skipClick: true });
+    const elsewhere = vi.fn();
+    window.addEventListener("keydown", elsewhere);
+    try {
+      await user.keyboard("{Escape}");
+      expect(elsewhere).not.toHaveBeenCalled();
+      expect(screen.queryByRole("textbox", { name: "Edit message" })).toBeNull();
+      expect(stored().messages["channel:c_one"][0]).toEqual(msg("m1", "u_ann", "original"));
+    } finally {
+      window.removeEventListener("keydown", elsewhere);
+    }
+  });
+
+  it("keeps one editor at a time: another Edit drops the first without saving", async () => {
+    const state = workspace({ "channel:c_one": [msg("m1", "u_ann", "first"), msg("m2", "u_ann", "second")] });
+    const { user, rowOf, stored } = setup(state);
+    hover(rowOf("first"));
+    click(within(rowOf("first")).getByRole("button", { name: "Edit message" }));
+    await user.type(screen.getByRole("textbox", { name: "Edit message" }), " draft", { skipClick: true });
+    hover(rowOf("second"));
+    click(within(rowOf("second")).getByRole("button", { name: "Edit message" }));
+    const areas = screen.getAllByRole("textbox", { name: "Edit message" });
+    expect(areas.map((area) => (area as HTMLTextAreaElement).value)).toEqual(["second"]);
+    expect(screen.getByText("first")).toBeTruthy();
+    expect(stored().messages["channel:c_one"].map((m) => m.text)).toEqual(["first", "second"]);
+  });
+});
+
+describe("emoji picker", () => {
+  const twoMessages = () =>
+    workspace({
+      "channel:c_one": [
+        msg("m1", "u_ann", "first", { reactions: { "🔥": ["u_bob"] } }),
+        msg("m2", "u_bob", "second"),
+      ],
+    });
+
+  it("stays open on Escape and when the pointer leaves, and moves to another message's Add reaction", async () => {
+    const { user, rowOf, container } = setup(twoMessages());
+    hover(rowOf("first"));
+    click(within(rowOf("first")).getByRole("button", { name: "Add reaction" }));
+    await user.keyboard("{Escape}");
+    leave(rowOf("first"));
+    hover(rowOf("second"));
+    // Both rows show their bars: one for the picker, one for the pointer.
+    expect(container.querySelectorAll(".msg-actions")).toHaveLength(2);
+    expect(rowOf("first").querySelector(".emoji-picker")).not.toBeNull();
+
+    click(within(rowOf("second")).getByRole("button", { name: "Add reaction" }));
+    expect(container.querySelectorAll(".emoji-picker")).toHaveLength(1);
+    expect(rowOf("second").querySelector(".emoji-picker")).not.toBeNull();
+
+    // Its own button closes it again.
+    click(within(rowOf("second")).getByRole("button", { name: "Add reaction" }));
+    expect(container.querySelector(".emoji-picker")).toBeNull();
+  });
+
+  const OWN_FIRE = { "🔥": ["u_bob"] };
+  it.each([
+    ["a reaction chip, which also toggles it", (row: HTMLElement) => within(row).getByRole("button", { name: "🔥 1" }),
+      { "🔥": ["u_bob", "u_ann"] }, false],
+    ["Edit message, which also starts editing", (row: HTMLElement) =>
+      within(row).getByRole("button", { name: "Edit message" }), OWN_FIRE, true],
+    ["More actions", (row: HTMLElement) => within(row).getByRole("button", { name: "More actions" }), OWN_FIRE, false],
+    ["the composer", () => screen.getByRole("textbox", { name: "Message #one" }), OWN_FIRE, false],
+  ])("closes on a click on %s", (_case, target, reactions, editing) => {
+    const { rowOf, container, stored } = setup(twoMessages());
+    hover(rowOf("first"));
+    click(within(rowOf("first")).getByRole("button", { name: "Add reaction" }));
+    click(target(rowOf("first")));
+    expect(container.querySelector(".emoji-picker")).toBeNull();
+    expect(stored().messages["channel:c_one"][0].reactions).toEqual(reactions);
+    expect(screen.queryAllByRole("textbox", { name: "Edit message" })).toHaveLength(editing ? 1 : 0);
+  });
+
+  it("reacts with the picked emoji and closes; picking it again takes it back", () => {
+    const { rowOf, stored } = setup(twoMessages());
+    const pick = (emoji: string) => {
+      hover(rowOf("second"));
+      click(within(rowOf("second")).getByRole("button", { name: "Add reaction" }));
+      click(screen.getByRole("button", { name: emoji }));
+    };
+    pick("\u2764\uFE0F");
+    expect(stored().messages["channel:c_one"][1].reactions).toEqual({ "\u2764\uFE0F": ["u_ann"] });
+    expect(within(rowOf("second")).getByRole("button", { name: "\u2764\uFE0F 1" }).className).toBe("reaction reacted");
+    pick("\u2764\uFE0F");
+    expect(stored().messages["channel:c_one"][1].reactions).toEqual({});
+    expect(rowOf("second").querySelector(".reactions")).toBeNull();
+  });
+});
+
+describe("change of conversation", () => {
+  it("drops an open editor and picker but keeps the composer text, which then goes to the new conversation", async () => {
+    const state = workspace({ "channel:c_one": [msg("m1", "u_ann", "keep me"), msg("m2", "u_ann", "other")] });
+    const { user, rowOf, stored, container } = setup(state);
+    hover(rowOf("other"));
+    click(within(rowOf("other")).getByRole("button", { name: "Add reaction" }));
+    hover(rowOf("keep me"));
+    click(within(rowOf("keep me")).getByRole("button", { name: "Edit message" }));
+    await user.type(screen.getByRole("textbox", { name: "Edit message" }), " edited", { skipClick: true });
+    await user.type(screen.getByRole("textbox", { name: "Message #one" }), "draft");
+
+    click(screen.getByRole("button", { name: "next conversation" }));
+    const composer = screen.getByRole("textbox", { name: "Message #two" });
+    expect(composer).toHaveProperty("value", "draft");
+    await user.type(composer, "{Enter}");
+    click(screen.getByRole("button", { name: "next conversation" }));
+
+    expect(screen.queryByRole("textbox", { name: "Edit message" })).toBeNull();
+    expect(container.querySelector(".emoji-picker, .msg-actions")).toBeNull();
+    expect(stored().messages["channel:c_one"].map((m) => [m.text, m.editedTs])).toEqual([
+      ["keep me", undefined],
+      ["other", undefined],
+    ]);
+    expect(stored().messages["channel:c_two"].map((m) => m.text)).toEqual(["draft"]);
+  });
+
+  it("loses the composer text after a placeholder view", async () => {
+    const { user } = setup(workspace({}));
+    await user.type(screen.getByRole("textbox", { name: "Message #one" }), "draft");
+    click(screen.getByRole("button", { name: "toggle placeholder" }));
+    click(screen.getByRole("button", { name: "toggle placeholder" }));
+    expect(screen.getByRole("textbox", { name: "Message #one" })).toHaveProperty("value", "");
+  });
+});
+
+describe("composer", () => {
+  it("does not send while an input method is composing", () => {
+    const { stored } = setup(workspace({}));
+    const field = screen.getByRole("textbox", { name: "Message #one" });
+    fireEvent.change(field, { target: { value: "にほん" } });
+    act(() => {
+      field.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true, isComposing: true }));
+    });
+    expect(stored().messages).toEqual({});
+    expect(field).toHaveProperty("value", "にほん");
+  });
+});

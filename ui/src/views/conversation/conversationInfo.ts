@@ -1,0 +1,124 @@
+// What the conversation view shows for a selection: the key of its message
+// list and every text of the header, intro and composer, by kind of
+// conversation. Records may come from an import, so each field is read only
+// when it has the right type.
+import type { Channel, ConversationRef, User, WorkspaceState } from "../../store/model";
+import { conversationKey, otherMemberIds } from "../../store/model";
+import { hasId, hasOwn, memberIdsOf, ownValue } from "../../store/records";
+import { STATUS_LABELS, userLabel, userListLabel } from "../shared/text";
+
+export type ConversationKind = "channel" | "missing-channel" | "group" | "one" | "nobody";
+
+export interface ConversationInfo {
+  key: string;
+  kind: ConversationKind;
+  /** The channel's privacy; false for anything that is not a found channel. */
+  isPrivate: boolean;
+  /** Members of a direct conversation other than the current user that name a user. */
+  others: User[];
+  /** Members of a found channel that name a user, in stored order. */
+  channelMembers: User[];
+  title: string;
+  topic: string;
+  introHeading: string;
+  introText: string;
+  /** Placeholder and accessible label of the composer. */
+  composerLabel: string;
+}
+
+function textOf(value: unknown): string {
+  return typeof value === "string" ? value : "";
+}
+
+function lookUp(ids: readonly unknown[], userById: (id: string) => User | undefined): User[] {
+  const users: User[] = [];
+  for (const id of ids) {
+    const user = typeof id === "string" ? userById(id) : undefined;
+    if (user) users.push(user);
+  }
+  return users;
+}
+
+function statusLabel(user: User): string {
+  const status = textOf(ownValue(user, "status"));
+  return hasOwn(STATUS_LABELS, status) ? STATUS_LABELS[status as keyof typeof STATUS_LABELS] : "";
+}
+
+export function describeConversation(
+  ref: ConversationRef,
+  state: Pick<WorkspaceState, "channels" | "currentUserId">,
+  userById: (id: string) => User | undefined,
+): ConversationInfo {
+  const key = conversationKey(ref);
+  const none = { key, isPrivate: false, others: [], channelMembers: [] };
+
+  if (ref.type === "dm") {
+    const others = lookUp(otherMemberIds(ref.memberIds, state.currentUserId), userById);
+    if (others.length >= 2) {
+      const title = userListLabel(others);
+      return {
+        ...none,
+        kind: "group",
+        others,
+        title,
+        topic: `${others.length} people`,
+        introHeading: title,
+        introText: `This is the start of your group conversation with ${title}.`,
+        composerLabel: `Message ${others.length} people`,
+      };
+    }
+    if (others.length === 1) {
+      const other = others[0];
+      const title = userLabel(other);
+      const status = statusLabel(other);
+      const handle = `@${textOf(ownValue(other, "name"))}`;
+      return {
+        ...none,
+        kind: "one",
+        others,
+        title,
+        // An unknown status (imported) has no label, so the handle stands alone.
+        topic: status ? `${handle} \u00B7 ${status}` : handle,
+        introHeading: title,
+        introText: `This is the start of your conversation with ${title}.`,
+        composerLabel: `Message ${title}`,
+      };
+    }
+    return {
+      ...none,
+      kind: "nobody",
+      title: "Unknown user",
+      topic: "",
+      introHeading: "Unknown user",
+      introText: "This is the start of your conversation with this user.",
+      composerLabel: "Message ",
+    };
+  }
+
+  const id = ref.id;
+  const channel = state.channels.find((record) => hasId(record, id)) as Channel | undefined;
+  if (!channel) {
+    return {
+      ...none,
+      kind: "missing-channel",
+      title: "unknown",
+      topic: "Add a topic",
+      introHeading: "# unknown",
+      introText: "This is the very beginning of the # channel.",
+      composerLabel: "Message #",
+    };
+  }
+  const name = textOf(ownValue(channel, "name"));
+  const isPrivate = ownValue(channel, "isPrivate") === true;
+  return {
+    ...none,
+    kind: "channel",
+    isPrivate,
+    channelMembers: lookUp(memberIdsOf(channel), userById),
+    title: name,
+    topic: textOf(ownValue(channel, "topic")) || "Add a topic",
+    introHeading: `${isPrivate ? "\u{1F512} " : "# "}${name}`,
+    introText: `This is the very beginning of the #${name} channel.`,
+    composerLabel: `Message #${name}`,
+  };
+}

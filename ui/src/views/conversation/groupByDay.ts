@@ -1,0 +1,47 @@
+import type { Message } from "../../store/model";
+import { dayLabel } from "../shared/text";
+import { messageTs } from "./messageFields";
+
+/** A run of neighbouring messages that share a day label. */
+export interface DayRun {
+  label: string;
+  /** Index of the run's first message in the list it was made from. */
+  start: number;
+  messages: Message[];
+}
+
+/**
+ * Splits messages, in their stored order, into runs of neighbours with the
+ * same day label. The list is never sorted, so a list that goes back and forth
+ * in time can show the same label over more than one run. Every label is
+ * worked out against the one moment `now`.
+ */
+export function groupByDay(messages: readonly Message[], now: number = Date.now()): DayRun[] {
+  const runs: DayRun[] = [];
+  let current: DayRun | undefined;
+  // The label of the local calendar day last looked up: neighbours mostly share
+  // a day, so a long list formats only a handful of dates.
+  let dayStart = 0;
+  let dayEnd = 0;
+  let label = "";
+  messages.forEach((message, index) => {
+    const ts = messageTs(message);
+    if (!(ts >= dayStart && ts < dayEnd)) {
+      label = dayLabel(ts, now);
+      if (Number.isFinite(ts)) {
+        const date = new Date(ts);
+        dayStart = new Date(date.getFullYear(), date.getMonth(), date.getDate()).getTime();
+        dayEnd = new Date(date.getFullYear(), date.getMonth(), date.getDate() + 1).getTime();
+      } else {
+        dayStart = dayEnd = 0;
+      }
+    }
+    if (current && current.label === label) {
+      current.messages.push(message);
+    } else {
+      current = { label, start: index, messages: [message] };
+      runs.push(current);
+    }
+  });
+  return runs;
+}

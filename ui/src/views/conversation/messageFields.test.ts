@@ -1,0 +1,34 @@
+import { describe, expect, it } from "vitest";
+import type { Message } from "../../store/model";
+import { isEdited, messageText, rowIds } from "./messageFields";
+
+const m = (fields: Record<string, unknown>) => fields as unknown as Message;
+
+describe("rowIds", () => {
+  it("uses the message ids when they are unique", () => {
+    expect(rowIds([m({ id: "m_1" }), m({ id: "m_2" })])).toEqual(["m_1", "m_2"]);
+  });
+
+  it("keeps ids unique when an imported list repeats an id or has none", () => {
+    const ids = rowIds([m({ id: "m_1" }), m({ id: "m_1" }), m({}), m({ id: 5 }), m({ id: "m_1" })]);
+    expect(new Set(ids).size).toBe(ids.length);
+    expect(ids[0]).toBe("m_1");
+  });
+
+  it("gives a message the same id when later messages are appended", () => {
+    const list = [m({ id: "m_1" }), m({ id: "m_1" }), m({})];
+    expect(rowIds([...list, m({ id: "m_1" }), m({})]).slice(0, 3)).toEqual(rowIds(list));
+  });
+});
+
+describe("message field readers", () => {
+  it.each([
+    [{ text: "hi", editedTs: 5 }, "hi", true],
+    [{ text: "hi" }, "hi", false],
+    [{ text: 12, editedTs: "yesterday" }, "", false],
+    [{ text: null, editedTs: null }, "", false],
+  ])("read %j as text %j, edited %j", (fields, text, edited) => {
+    expect(messageText(m(fields))).toBe(text);
+    expect(isEdited(m(fields))).toBe(edited);
+  });
+});
