@@ -10,7 +10,7 @@ import { browserServices } from "../platform/browser";
 import { PlatformProvider } from "../platform/PlatformProvider";
 import type { ChosenFile, PlatformServices } from "../platform/services";
 
-export function chosenFile(name: string, type: string, bytes: number | Uint8Array): ChosenFile {
+export function chosenFile(name: string, type: string, bytes: number | Uint8Array<ArrayBuffer>): ChosenFile {
   const content = typeof bytes === "number" ? new Uint8Array(bytes) : bytes;
   const blob = new Blob([content], { type });
   return { name, type, size: blob.size, content: blob };
