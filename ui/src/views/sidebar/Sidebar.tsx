@@ -159,7 +159,12 @@ export function Sidebar({ activeConversation, onSelect, onOpenPeopleManager, onO
 
         {currentUser && (
           <SidebarSection title="Starred" icon={<IconStar size={13} />}>
-            <button type="button" className="dm-item" onClick={() => onOpenPeopleManager("list")}>
+            <button
+              type="button"
+              className="dm-item"
+              aria-label={`${userLabel(currentUser)} (you)`}
+              onClick={() => onOpenPeopleManager("list")}
+            >
               <Avatar user={currentUser} size={20} showStatus />
               <span className="dm-name">{userLabel(currentUser)}</span>
               <span className="you-tag">you</span>
@@ -205,6 +210,8 @@ export function Sidebar({ activeConversation, onSelect, onOpenPeopleManager, onO
                 type="button"
                 className={active ? "dm-item active" : "dm-item"}
                 aria-current={active ? "true" : undefined}
+                // Named by the people alone, not by the badge's initials or count.
+                aria-label={row.label || undefined}
                 onClick={() => onSelect({ type: "dm", memberIds: row.memberIds })}
               >
                 <DmBadge others={row.others} size={20} />
