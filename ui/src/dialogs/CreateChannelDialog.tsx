@@ -2,6 +2,8 @@ import { useState, type FormEvent } from "react";
 import { useStore } from "../store/StoreProvider";
 import { Modal } from "../views/shared/Modal";
 import { channelNameError, normalizeChannelName } from "./channelName";
+import { DialogFooter } from "./DialogFooter";
+import { TextField } from "./TextField";
 
 export interface CreateChannelDialogProps {
   onClose: () => void;
@@ -51,35 +53,21 @@ export function CreateChannelDialog({ onClose, onCreated }: CreateChannelDialogP
             />
           </span>
         </label>
-        <label>
-          <span>
-            Topic <span className="muted">(optional)</span>
-          </span>
-          <input
-            type="text"
-            value={topic}
-            placeholder="What's this channel about?"
-            autoComplete="off"
-            onChange={(event) => setTopic(event.target.value)}
-          />
-        </label>
+        <TextField
+          label={
+            <>
+              Topic <span className="muted">(optional)</span>
+            </>
+          }
+          value={topic}
+          placeholder="What's this channel about?"
+          onChange={setTopic}
+        />
         <label className="checkbox-row">
           <input type="checkbox" checked={isPrivate} onChange={(event) => setIsPrivate(event.target.checked)} />
           <span>Make private</span>
         </label>
-        {error && (
-          <div className="form-error" role="alert">
-            {error}
-          </div>
-        )}
-        <div className="form-actions">
-          <button type="button" className="btn-ghost" onClick={onClose}>
-            Cancel
-          </button>
-          <button type="submit" className="btn-primary">
-            Create
-          </button>
-        </div>
+        <DialogFooter error={error} onCancel={onClose} primaryLabel="Create" />
       </form>
     </Modal>
   );

@@ -5,6 +5,7 @@ import { useStore } from "../store/StoreProvider";
 import { Avatar } from "../views/shared/Avatar";
 import { Modal } from "../views/shared/Modal";
 import { userLabel } from "../views/shared/text";
+import { DialogFooter } from "./DialogFooter";
 import { textOf } from "./userFields";
 
 export interface NewMessageDialogProps {
@@ -66,14 +67,12 @@ export function NewMessageDialog({ onClose, onStart }: NewMessageDialogProps) {
           );
         })}
       </ul>
-      <div className="form-actions">
-        <button type="button" className="btn-ghost" onClick={onClose}>
-          Cancel
-        </button>
-        <button type="button" className="btn-primary" disabled={selection.length === 0} onClick={start}>
-          {selection.length > 1 ? "Start group" : "Start message"}
-        </button>
-      </div>
+      <DialogFooter
+        onCancel={onClose}
+        primaryLabel={selection.length > 1 ? "Start group" : "Start message"}
+        onPrimary={start}
+        primaryDisabled={selection.length === 0}
+      />
     </Modal>
   );
 }

@@ -3,8 +3,10 @@ import type { User } from "../store/model";
 import { AVATAR_COLORS, randomAvatarColor } from "../store/model";
 import { isImageDataUrl } from "../views/shared/image";
 import { initialsOf } from "../views/shared/text";
+import { DialogFooter } from "./DialogFooter";
 import { ImageEditorActions } from "./ImageEditorActions";
 import { PHOTO_MESSAGES, useImageUpload } from "./imageUpload";
+import { TextField } from "./TextField";
 import { STATUS_OPTIONS, statusLabel, textOf, userFieldsFrom, type UserFields } from "./userFields";
 
 export interface UserFormProps {
@@ -63,38 +65,9 @@ export function UserForm({ initial, submitLabel, onSubmit, onCancel }: UserFormP
 
   return (
     <form className="user-form" onSubmit={submit} noValidate>
-      <label>
-        <span>Full name</span>
-        <input
-          type="text"
-          value={fullName}
-          placeholder="Tamsin Vale"
-          autoFocus
-          autoComplete="off"
-          onChange={(event) => setFullName(event.target.value)}
-        />
-      </label>
-      <label>
-        <span>Username</span>
-        <input
-          type="text"
-          value={userName}
-          placeholder="tamsin"
-          autoComplete="off"
-          spellCheck={false}
-          onChange={(event) => setUserName(event.target.value)}
-        />
-      </label>
-      <label>
-        <span>Title</span>
-        <input
-          type="text"
-          value={title}
-          placeholder="Engineering Lead"
-          autoComplete="off"
-          onChange={(event) => setTitle(event.target.value)}
-        />
-      </label>
+      <TextField label="Full name" value={fullName} placeholder="Tamsin Vale" autoFocus onChange={setFullName} />
+      <TextField label="Username" value={userName} placeholder="tamsin" spellCheck={false} onChange={setUserName} />
+      <TextField label="Title" value={title} placeholder="Engineering Lead" onChange={setTitle} />
       <label>
         <span>Status</span>
         <select value={status} onChange={(event) => setStatus(event.target.value)}>
@@ -152,19 +125,7 @@ export function UserForm({ initial, submitLabel, onSubmit, onCancel }: UserFormP
           ))}
         </div>
       </div>
-      {error && (
-        <div className="form-error" role="alert">
-          {error}
-        </div>
-      )}
-      <div className="form-actions">
-        <button type="button" className="btn-ghost" onClick={onCancel}>
-          Cancel
-        </button>
-        <button type="submit" className="btn-primary">
-          {submitLabel}
-        </button>
-      </div>
+      <DialogFooter error={error} onCancel={onCancel} primaryLabel={submitLabel} />
     </form>
   );
 }

@@ -3,8 +3,10 @@ import { useStore } from "../store/StoreProvider";
 import { isImageDataUrl } from "../views/shared/image";
 import { Modal } from "../views/shared/Modal";
 import { WorkspaceLogo } from "../views/shared/WorkspaceLogo";
+import { DialogFooter } from "./DialogFooter";
 import { ImageEditorActions } from "./ImageEditorActions";
 import { LOGO_MESSAGES, useImageUpload } from "./imageUpload";
+import { TextField } from "./TextField";
 import { textOf } from "./userFields";
 
 // A no-break space keeps "2 MB" together.
@@ -38,17 +40,7 @@ export function WorkspaceSettingsDialog({ onClose }: WorkspaceSettingsDialogProp
   return (
     <Modal title="Workspace settings" onClose={onClose}>
       <div className="user-form">
-        <label>
-          <span>Workspace name</span>
-          <input
-            type="text"
-            value={name}
-            placeholder="Fernwick HQ"
-            autoFocus
-            autoComplete="off"
-            onChange={(event) => setName(event.target.value)}
-          />
-        </label>
+        <TextField label="Workspace name" value={name} placeholder="Fernwick HQ" autoFocus onChange={setName} />
         <div className="field-label" role="group" aria-labelledby={logoLabelId}>
           <span id={logoLabelId}>Logo</span>
           <div className="logo-editor">
@@ -63,19 +55,7 @@ export function WorkspaceSettingsDialog({ onClose }: WorkspaceSettingsDialogProp
           </div>
         </div>
         <p className="muted logo-hint">{LOGO_HINT}</p>
-        {error && (
-          <div className="form-error" role="alert">
-            {error}
-          </div>
-        )}
-        <div className="form-actions">
-          <button type="button" className="btn-ghost" onClick={onClose}>
-            Cancel
-          </button>
-          <button type="button" className="btn-primary" onClick={save}>
-            Save
-          </button>
-        </div>
+        <DialogFooter error={error} onCancel={onClose} primaryLabel="Save" onPrimary={save} />
       </div>
     </Modal>
   );
