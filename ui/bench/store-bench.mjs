@@ -1,0 +1,132 @@
+#!/usr/bin/env node
+// Store benchmark: the cost of one change for workspaces of growing size, with
+// and without 3 MB of image data URLs.
+//   - apply: applyAction alone, in Node (microseconds).
+//   - change: the store operation as the app runs it (applyAction + saveState
+//     into Chromium's real localStorage), beside the floor JSON.stringify(state)
+//     + localStorage.setItem of the same state (milliseconds), and their ratio.
+// Also finds the largest value Chromium's localStorage accepts.
+//
+// Usage: node ui/bench/store-bench.mjs [--quick]
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { dirname, join, resolve } from "node:path";
+import { fileURLToPath, pathToFileURL } from "node:url";
+import { build } from "vite";
+import { chromium } from "playwright-core";
+
+const here = dirname(fileURLToPath(import.meta.url));
+const quick = process.argv.includes("--quick");
+const SIZES = [1_000, 10_000, 50_000];
+const IMAGE_BYTES = 3 * 1024 * 1024;
+const CONVERSATIONS = 200;
+const ROUNDS = quick ? 5 : 15;
+
+const outDir = mkdtempSync(join(tmpdir(), "murmurel-bench-"));
+try {
+  await build({
+    configFile: false,
+    logLevel: "warn",
+    root: resolve(here, ".."),
+    build: {
+      outDir,
+      emptyOutDir: true,
+      minify: false,
+      lib: { entry: resolve(here, "storeBench.ts"), formats: ["es"], fileName: () => "store-bench.js" },
+    },
+  });
+  const bundlePath = join(outDir, "store-bench.js");
+  const bench = await import(pathToFileURL(bundlePath).href);
+
+  const workloads = SIZES.flatMap((messages) =>
+    [0, IMAGE_BYTES].map((imageBytes) => ({ messages, conversations: CONVERSATIONS, imageBytes })),
+  );
+
+  // applyAction alone, in Node, after one discarded pass so that every
+  // workload meets optimised code.
+  const applied = new Map();
+  const warm = bench.buildWorkspace(workloads[0]);
+  for (const change of bench.CHANGES) bench.measureApply(warm, change);
+  for (const workload of workloads) {
+    const state = bench.buildWorkspace(workload);
+    for (const change of bench.CHANGES) applied.set(label(workload, change), bench.measureApply(state, change));
+  }
+
+  // Whole changes against a real localStorage, in Chromium.
+  const browser = await chromium.launch({
+    executablePath: process.env.CHROMIUM_PATH ?? "/usr/bin/chromium",
+    headless: true,
+    args: ["--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-background-networking"],
+  });
+  const rows = [];
+  let quota = { latin1: 0, emoji: 0 };
+  try {
+    const page = await browser.newPage();
+    const origin = "http://murmurel.bench";
+    const script = readFileSync(bundlePath, "utf8");
+    await page.route(`${origin}/**`, (route) => {
+      const isScript = route.request().url().endsWith("/store-bench.js");
+      return route.fulfill({
+        contentType: isScript ? "text/javascript" : "text/html",
+        body: isScript
+          ? script
+          : `<!doctype html><script type="module">import * as b from "/store-bench.js"; window.bench = b; document.title = "ready";</script>`,
+      });
+    });
+    await page.goto(`${origin}/`);
+    await page.waitForFunction(() => document.title === "ready");
+    page.setDefaultTimeout(0);
+    for (const workload of workloads) {
+      for (const change of bench.CHANGES) {
+        const row = await page.evaluate(
+          ([w, c, r]) => window.bench.measureStorage(w, c, r),
+          [workload, change, ROUNDS],
+        );
+        rows.push({ workload, change, apply: applied.get(label(workload, change)), ...row });
+      }
+    }
+    quota = {
+      latin1: await page.evaluate(() => window.bench.probeQuota("")),
+      emoji: await page.evaluate(() => window.bench.probeQuota("\u{1F44D}")),
+    };
+  } finally {
+    await browser.close();
+  }
+
+  print(rows, quota);
+} finally {
+  rmSync(outDir, { recursive: true, force: true });
+}
+
+function label(workload, change) {
+  return `${workload.messages}/${workload.imageBytes}/${change}`;
+}
+
+function print(rows, quota) {
+  const mb = (chars) => (chars / (1024 * 1024)).toFixed(2);
+  const header = ["messages", "images", "state MiB", "change", "apply µs", "change ms", "floor ms", "ratio"];
+  const table = rows.map((r) => [
+    String(r.workload.messages),
+    r.workload.imageBytes ? "3 MB" : "none",
+    mb(r.stateChars),
+    r.change,
+    r.apply.toFixed(1),
+    r.changeMs.toFixed(2),
+    r.floorMs.toFixed(2),
+    `${(r.changeMs / r.floorMs).toFixed(2)}×${r.refused ? " (write refused)" : ""}`,
+  ]);
+  const widths = header.map((h, i) => Math.max(h.length, ...table.map((row) => row[i].length)));
+  const line = (cells) =>
+    cells.map((c, i) => (i < 4 ? c.padEnd(widths[i]) : i === 7 ? c : c.padStart(widths[i]))).join("  ");
+  console.log(`\nStore change cost, ${CONVERSATIONS} conversations, median of ${ROUNDS} rounds (Chromium) / 9 batches of 200 (Node)\n`);
+  console.log(line(header));
+  console.log(widths.map((w) => "-".repeat(w)).join("  "));
+  for (const row of table) console.log(line(row));
+  const key = "murmurel.state.v4".length;
+  console.log(
+    `\nChromium localStorage refuses a value (under the ${key}-character key) longer than` +
+      ` ${quota.latin1.toLocaleString("en-US")} characters of Latin-1 text (${mb(quota.latin1 + key)} Mi with the key),` +
+      ` or ${quota.emoji.toLocaleString("en-US")} characters once the text holds an emoji (${mb(quota.emoji + key)} Mi).` +
+      "\nA refused write leaves the last stored state in place; the workspace goes on in memory.",
+  );
+}

@@ -1,0 +1,240 @@
+// Store benchmark workload, bundled by store-bench.mjs and run both in Node
+// (the transition function alone) and in Chromium (a whole change against a
+// real localStorage, beside the floor of serialising and writing the state).
+import type { KeyValueStore } from "../src/platform/services";
+import type { Action } from "../src/store/actions";
+import type { Channel, DmGroup, Message, User, WorkspaceState } from "../src/store/model";
+import { channelKey, dmKey } from "../src/store/model";
+import { createOperations } from "../src/store/operations";
+import { STORAGE_KEY } from "../src/store/persistence";
+import { applyAction } from "../src/store/reducer";
+import { createStore } from "../src/store/store";
+
+export interface WorkloadOptions {
+  messages: number;
+  conversations: number;
+  /** Total size of image data URLs (avatars and logo), in bytes of text. */
+  imageBytes: number;
+}
+
+export type ChangeName = "sendMessage" | "toggleReaction" | "editUser";
+export const CHANGES: ChangeName[] = ["sendMessage", "toggleReaction", "editUser"];
+
+const USER_COUNT = 24;
+const IMAGE_HOLDERS = 12;
+
+// Small deterministic generator, so that every run measures the same workspace.
+function random(seed: number): () => number {
+  let s = seed >>> 0;
+  return () => {
+    s = (s + 0x6d2b79f5) >>> 0;
+    let t = s;
+    t = Math.imul(t ^ (t >>> 15), t | 1);
+    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+}
+
+function imageDataUrl(textBytes: number, next: () => number): string {
+  const prefix = "data:image/jpeg;base64,";
+  const ALPHABET = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  const length = Math.max(4, Math.floor((textBytes - prefix.length) / 4) * 4);
+  const chars = new Array<string>(length);
+  for (let i = 0; i < length; i++) chars[i] = ALPHABET[Math.floor(next() * 64)];
+  return prefix + chars.join("");
+}
+
+const WORDS = "the build is green ship it after lunch review my branch please coffee later standup moved deploy tonight numbers look good".split(" ");
+
+export function buildWorkspace(options: WorkloadOptions): WorkspaceState {
+  const next = random(options.messages * 31 + options.conversations + (options.imageBytes > 0 ? 7 : 0));
+  const imageEach = options.imageBytes > 0 ? Math.floor(options.imageBytes / (IMAGE_HOLDERS + 1)) : 0;
+
+  const users: User[] = [];
+  for (let i = 0; i < USER_COUNT; i++) {
+    users.push({
+      id: `u_${i}`,
+      name: `user${i}`,
+      displayName: `User Number ${i}`,
+      title: "Engineer",
+      avatarColor: "#2eb67d",
+      avatar: imageEach > 0 && i < IMAGE_HOLDERS ? imageDataUrl(imageEach, next) : null,
+      status: "active",
+    });
+  }
+  const userId = () => users[Math.floor(next() * USER_COUNT)].id;
+
+  const channelCount = Math.round(options.conversations * 0.75);
+  const channels: Channel[] = [];
+  const dmGroups: DmGroup[] = [];
+  const keys: string[] = [];
+  for (let i = 0; i < channelCount; i++) {
+    channels.push({ id: `c_${i}`, name: `channel-${i}`, topic: "", isPrivate: false, memberIds: users.slice(0, 8).map((u) => u.id) });
+    keys.push(channelKey(`c_${i}`));
+  }
+  for (let i = channelCount; i < options.conversations; i++) {
+    const memberIds = [users[i % USER_COUNT].id, users[(i + 1) % USER_COUNT].id, users[(i + 5) % USER_COUNT].id];
+    dmGroups.push({ id: `d_${i}`, memberIds });
+    keys.push(dmKey(memberIds));
+  }
+
+  const messages: Record<string, Message[]> = {};
+  for (const key of keys) messages[key] = [];
+  const start = 1_700_000_000_000;
+  for (let i = 0; i < options.messages; i++) {
+    const words = 4 + Math.floor(next() * 14);
+    const text = Array.from({ length: words }, () => WORDS[Math.floor(next() * WORDS.length)]).join(" ");
+    const message: Message = { id: `m_bench_${i}`, authorId: userId(), text, ts: start + i * 60_000 };
+    if (next() < 0.05) message.editedTs = message.ts + 30_000;
+    if (next() < 0.15) message.reactions = { "👍": [userId()], "🎉": [userId(), userId()] };
+    messages[keys[i % keys.length]].push(message);
+  }
+
+  return {
+    workspace: { name: "Bench Workspace", logo: imageEach > 0 ? imageDataUrl(imageEach, next) : null },
+    users,
+    channels,
+    dmGroups,
+    currentUserId: users[0].id,
+    messages,
+  };
+}
+
+/** The key of a conversation in the middle of the workspace, and a message in the middle of it. */
+function target(state: WorkspaceState): { key: string; messageId: string } {
+  const keys = Object.keys(state.messages);
+  const key = keys[Math.floor(keys.length / 2)];
+  const list = state.messages[key];
+  return { key, messageId: list.length > 0 ? list[Math.floor(list.length / 2)].id : "m_none" };
+}
+
+/** The i-th action of a change; alternating so that repeated changes stay the same size. */
+function changeAction(state: WorkspaceState, change: ChangeName, i: number): Action {
+  const { key, messageId } = target(state);
+  switch (change) {
+    case "sendMessage":
+      return { type: "sendMessage", key, message: { id: `m_new_${i}`, authorId: "u_0", text: "A new message in the bench", ts: 1_800_000_000_000 + i } };
+    case "toggleReaction":
+      return { type: "toggleReaction", key, messageId, emoji: "🚀", userId: "u_0" };
+    case "editUser":
+      return { type: "editUser", user: { ...state.users[3], title: i % 2 === 0 ? "Staff Engineer" : "Engineer" } };
+  }
+}
+
+function median(values: number[]): number {
+  const sorted = [...values].sort((a, b) => a - b);
+  const mid = sorted.length >> 1;
+  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+}
+
+/** Microseconds per applyAction, the median over several batches, each applied to the same state. */
+export function measureApply(state: WorkspaceState, change: ChangeName, batches = 9, perBatch = 200): number {
+  const actions = Array.from({ length: perBatch }, (_, i) => changeAction(state, change, i));
+  let sink = 0;
+  for (const action of actions) sink += applyAction(state, action) === state ? 1 : 0; // warm-up
+  const samples: number[] = [];
+  for (let b = 0; b < batches; b++) {
+    const t0 = performance.now();
+    for (const action of actions) sink += applyAction(state, action) === state ? 1 : 0;
+    samples.push(((performance.now() - t0) * 1000) / perBatch);
+  }
+  if (sink > 0) throw new Error("an action returned the old state");
+  return median(samples);
+}
+
+export interface StorageRow {
+  stateChars: number;
+  refused: boolean;
+  /** Median milliseconds of the whole change: store operation, applyAction and saveState. */
+  changeMs: number;
+  /** Median milliseconds of JSON.stringify(state) + localStorage.setItem of the same state. */
+  floorMs: number;
+}
+
+function localStore(): KeyValueStore {
+  return {
+    get: (key) => window.localStorage.getItem(key),
+    set: (key, value) => window.localStorage.setItem(key, value),
+  };
+}
+
+/** Runs in the browser: whole changes through the store against real localStorage. */
+export function measureStorage(options: WorkloadOptions, change: ChangeName, rounds: number): StorageRow {
+  localStorage.clear();
+  const state = buildWorkspace(options);
+  const text = JSON.stringify(state);
+  let refused = false;
+  try {
+    localStorage.setItem(STORAGE_KEY, text);
+  } catch {
+    refused = true;
+  }
+  const store = createStore(localStore());
+  if (refused) store.dispatch({ type: "replaceState", state });
+  const operations = createOperations(store);
+  const { key, messageId } = target(store.getState());
+
+  const run = (i: number) => {
+    switch (change) {
+      case "sendMessage":
+        return operations.sendMessage(key, `A new message in the bench ${i}`);
+      case "toggleReaction":
+        return operations.toggleReaction(key, messageId, "🚀");
+      case "editUser": {
+        const user = store.getState().users[3];
+        return operations.editUser({ ...user, title: i % 2 === 0 ? "Staff Engineer" : "Engineer" });
+      }
+    }
+  };
+  const floor = () => {
+    try {
+      localStorage.setItem(STORAGE_KEY, JSON.stringify(store.getState()));
+    } catch {
+      // Refused: measured all the same, as the store's own write is.
+    }
+  };
+
+  const changes: number[] = [];
+  const floors: number[] = [];
+  for (let i = 0; i < rounds + 2; i++) {
+    // Alternate which goes first so that neither always meets a warm cache.
+    const order = i % 2 === 0 ? ["change", "floor"] : ["floor", "change"];
+    for (const which of order) {
+      const t0 = performance.now();
+      if (which === "change") run(i);
+      else floor();
+      const elapsed = performance.now() - t0;
+      if (i >= 2) (which === "change" ? changes : floors).push(elapsed);
+    }
+  }
+  localStorage.clear();
+  return { stateChars: JSON.stringify(store.getState()).length, refused, changeMs: median(changes), floorMs: median(floors) };
+}
+
+/**
+ * Runs in the browser: the longest value localStorage accepts under the
+ * workspace key, in characters, for text of "a"s followed by `tail`. An
+ * engine may count a string with any character beyond Latin-1 at two bytes
+ * per character, so the probe is made with and without such a tail.
+ */
+export function probeQuota(tail: string): number {
+  const fits = (length: number) => {
+    try {
+      localStorage.clear();
+      localStorage.setItem(STORAGE_KEY, "a".repeat(length) + tail);
+      return true;
+    } catch {
+      return false;
+    } finally {
+      localStorage.clear();
+    }
+  };
+  let low = 0;
+  let high = 16 * 1024 * 1024;
+  while (high - low > 1) {
+    const mid = Math.floor((low + high) / 2);
+    if (fits(mid)) low = mid;
+    else high = mid;
+  }
+  return low + tail.length;
+}
