@@ -1,12 +1,5 @@
-#include <gtk/gtk.h>
+// Murmurel: one window with a web view showing the compiled-in interface.
+// The program reads no arguments, environment settings or files of its own.
+#include "core/startup.hpp"
 
-int main(int argc, char** argv) {
-  gtk_init(&argc, &argv);
-  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_window_set_title(GTK_WINDOW(window), "Murmurel");
-  gtk_window_set_default_size(GTK_WINDOW(window), 1180, 760);
-  g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
-  gtk_widget_show_all(window);
-  gtk_main();
-  return 0;
-}
+int main() { return murmurel::run_host({}); }

@@ -1,0 +1,275 @@
+#include "bridge.hpp"
+
+#include <sys/random.h>
+
+#include <array>
+#include <cerrno>
+#include <memory>
+
+#include "write_file.hpp"
+
+namespace murmurel {
+namespace {
+
+constexpr std::string_view kServicePrefix = "plugin:";
+
+std::string json_type_name(const Json& value) {
+  if (value.is_number_integer()) return "integer";
+  if (value.is_number_float()) return "floating point number";
+  return value.type_name();
+}
+
+bool is_valid_utf8(std::string_view text) {
+  try {
+    (void)Json(text).dump();
+    return true;
+  } catch (const Json::exception&) {
+    return false;
+  }
+}
+
+Result<Json> reply_failure(std::string text) { return fail(std::move(text)); }
+
+}  // namespace
+
+Result<BridgeKey> BridgeKey::generate() {
+  std::array<unsigned char, 16> bytes{};
+  std::size_t filled = 0;
+  while (filled < bytes.size()) {
+    const ssize_t got = ::getrandom(bytes.data() + filled, bytes.size() - filled, 0);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return fail(os_error_text(errno));
+    }
+    filled += static_cast<std::size_t>(got);
+  }
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned char byte : bytes) {
+    hex.push_back(kHex[byte >> 4]);
+    hex.push_back(kHex[byte & 0xf]);
+  }
+  return BridgeKey(std::move(hex));
+}
+
+bool BridgeKey::matches(std::string_view candidate) const {
+  if (candidate.size() != hex_.size()) return false;
+  unsigned char difference = 0;
+  for (std::size_t i = 0; i < hex_.size(); ++i) {
+    difference |= static_cast<unsigned char>(hex_[i] ^ candidate[i]);
+  }
+  return difference == 0;
+}
+
+void CommandTable::add(std::string name, Command command) {
+  commands_.insert_or_assign(std::move(name), std::move(command));
+}
+
+const Command* CommandTable::find(std::string_view name) const {
+  const auto it = commands_.find(name);
+  return it == commands_.end() ? nullptr : &it->second;
+}
+
+void ServiceRegistry::add(std::string_view service, std::string_view operation,
+                          ServiceOperation handler) {
+  std::string name = std::string(kServicePrefix) + std::string(service) + "|" + std::string(operation);
+  operations_.insert_or_assign(std::move(name), std::move(handler));
+}
+
+const ServiceOperation* ServiceRegistry::find(std::string_view call_name) const {
+  const auto it = operations_.find(call_name);
+  return it == operations_.end() ? nullptr : &it->second;
+}
+
+std::string not_allowed_text(std::string_view name) {
+  return "Command " + std::string(name) + " not allowed by ACL";
+}
+
+std::string not_found_text(std::string_view name) {
+  return "Command " + std::string(name) + " not found";
+}
+
+std::string invalid_args_text(std::string_view key, std::string_view command, std::string_view what) {
+  return "invalid args `" + std::string(key) + "` for command `" + std::string(command) +
+         "`: " + std::string(what);
+}
+
+Result<std::string> string_arg(const Json& args, std::string_view key, std::string_view command) {
+  const auto it = args.find(key);
+  if (it == args.end()) {
+    return fail(invalid_args_text(key, command, "missing required key " + std::string(key)));
+  }
+  if (!it->is_string()) {
+    return fail(invalid_args_text(key, command,
+                                  "invalid type: " + json_type_name(*it) + ", expected a string"));
+  }
+  return it->get<std::string>();
+}
+
+Bridge::Bridge(BridgeKey key, const HostConfig& config, const PermissionGrant& grant,
+               const CommandTable& commands, const ServiceRegistry& services)
+    : key_(std::move(key)),
+      config_(config),
+      grant_(grant),
+      commands_(commands),
+      services_(services) {}
+
+void Bridge::receive(std::string_view message, const CallOrigin& origin, WindowServices& window,
+                     std::function<void(std::string reply)> reply) const {
+  Json call = Json::parse(message, nullptr, /*allow_exceptions=*/false);
+  if (!call.is_object() || !call.contains("id")) return;
+  const Json id = call["id"];
+
+  auto send = [id, reply = std::move(reply)](Result<Json> outcome) {
+    Json out = Json::object();
+    out["id"] = id;
+    out["ok"] = outcome.ok();
+    if (outcome.ok()) {
+      out["value"] = std::move(outcome).value();
+    } else {
+      out["error"] = outcome.error();
+    }
+    reply(out.dump(-1, ' ', /*ensure_ascii=*/true, Json::error_handler_t::replace));
+  };
+
+  const auto name_it = call.find("name");
+  if (name_it == call.end() || !name_it->is_string()) {
+    send(reply_failure("invalid call: the command name is missing"));
+    return;
+  }
+  const std::string name = name_it->get<std::string>();
+
+  const auto key_it = call.find("key");
+  const bool key_ok = key_it != call.end() && key_it->is_string() &&
+                      key_.matches(key_it->get_ref<const std::string&>());
+  const bool from_main_window = origin.window_label == config_.main_window.label;
+  if (!key_ok || !from_main_window || !config_.is_own_page(origin.page_uri)) {
+    send(reply_failure(not_allowed_text(name)));
+    return;
+  }
+
+  Json args = Json::object();
+  if (const auto args_it = call.find("args"); args_it != call.end() && args_it->is_object()) {
+    args = *args_it;
+  }
+
+  if (name.starts_with(kServicePrefix)) {
+    if (!grant_.allows(name)) {
+      send(reply_failure(not_allowed_text(name)));
+      return;
+    }
+    const ServiceOperation* operation = services_.find(name);
+    if (operation == nullptr) {
+      send(reply_failure(not_found_text(name)));
+      return;
+    }
+    (*operation)(args, window, std::move(send));
+    return;
+  }
+
+  const Command* command = commands_.find(name);
+  if (command == nullptr) {
+    send(reply_failure(not_found_text(name)));
+    return;
+  }
+  send((*command)(args));
+}
+
+std::string Bridge::reply_script(std::string_view reply_json) {
+  return "window.__murmurelHostReply(" + std::string(reply_json) + ");";
+}
+
+CommandTable host_commands() {
+  CommandTable table;
+  table.add("write_file", [](const Json& args) -> Result<Json> {
+    Result<std::string> path = string_arg(args, "path", "write_file");
+    if (!path) return fail(path.error());
+    Result<std::string> contents = string_arg(args, "contents", "write_file");
+    if (!contents) return fail(contents.error());
+    Result<void> written = write_text_file(*path, *contents);
+    if (!written) return fail(written.error());
+    return Json(nullptr);
+  });
+  return table;
+}
+
+namespace {
+
+constexpr std::string_view kSave = "plugin:dialog|save";
+
+Result<SavePanelOptions> save_options(const Json& args) {
+  const auto options_it = args.find("options");
+  if (options_it == args.end()) {
+    return fail(invalid_args_text("options", kSave, "missing required key options"));
+  }
+  if (!options_it->is_object()) {
+    return fail(invalid_args_text(
+        "options", kSave, "invalid type: " + json_type_name(*options_it) + ", expected an object"));
+  }
+  const Json& options = *options_it;
+  SavePanelOptions out;
+  if (const auto it = options.find("defaultPath"); it != options.end() && !it->is_null()) {
+    if (!it->is_string()) {
+      return fail(invalid_args_text("options", kSave, "defaultPath is not a string"));
+    }
+    out.default_name = it->get<std::string>();
+  }
+  if (const auto it = options.find("filters"); it != options.end() && !it->is_null()) {
+    if (!it->is_array()) return fail(invalid_args_text("options", kSave, "filters is not a list"));
+    for (const Json& filter : *it) {
+      const auto name = filter.is_object() ? filter.find("name") : filter.end();
+      const auto extensions = filter.is_object() ? filter.find("extensions") : filter.end();
+      if (!filter.is_object() || name == filter.end() || !name->is_string() ||
+          extensions == filter.end() || !extensions->is_array()) {
+        return fail(invalid_args_text("options", kSave,
+                                      "a filter needs a name and a list of extensions"));
+      }
+      SaveFilter entry{name->get<std::string>(), {}};
+      for (const Json& extension : *extensions) {
+        if (!extension.is_string()) {
+          return fail(invalid_args_text("options", kSave, "a filter extension is not a string"));
+        }
+        entry.extensions.push_back(extension.get<std::string>());
+      }
+      out.filters.push_back(std::move(entry));
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+ServiceRegistry host_services() {
+  ServiceRegistry services;
+  services.add("dialog", "save", [](const Json& args, WindowServices& window, Answer done) {
+    Result<SavePanelOptions> options = save_options(args);
+    if (!options) {
+      done(fail(options.error()));
+      return;
+    }
+    window.show_save_panel(*options, [done](Result<std::optional<std::string>> chosen) {
+      if (!chosen) {
+        done(fail(chosen.error()));
+      } else if (!chosen->has_value()) {
+        done(Json(nullptr));
+      } else if (!is_valid_utf8(**chosen)) {
+        // The page could not name this path back to write_file without changing it.
+        done(fail("the chosen path is not valid UTF-8"));
+      } else {
+        done(Json(**chosen));
+      }
+    });
+  });
+  services.add("window", "start_dragging", [](const Json&, WindowServices& window, Answer done) {
+    window.begin_drag();
+    done(Json(nullptr));
+  });
+  services.add("window", "internal_toggle_maximize",
+               [](const Json&, WindowServices& window, Answer done) {
+                 window.toggle_maximize();
+                 done(Json(nullptr));
+               });
+  return services;
+}
+
+}  // namespace murmurel

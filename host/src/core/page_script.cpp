@@ -1,0 +1,75 @@
+// The start-up script injected into the host's own pages before their code.
+#include "bridge.hpp"
+
+namespace murmurel {
+namespace {
+
+// @KEY@ and @HANDLER@ are filled in per run.
+constexpr std::string_view kPageScript = R"JS((() => {
+  "use strict";
+  const handlers = window.webkit && window.webkit.messageHandlers;
+  const channel = handlers && handlers["@HANDLER@"];
+  if (!channel || window.murmurelHost) return;
+  const post = channel.postMessage.bind(channel);
+  const key = "@KEY@";
+  const pending = new Map();
+  let nextId = 1;
+
+  function invoke(name, args) {
+    return new Promise((resolve, reject) => {
+      const id = nextId++;
+      let message;
+      try {
+        message = JSON.stringify({ id, name: String(name), args: args === undefined ? {} : args, key });
+      } catch (error) {
+        reject(String(error));
+        return;
+      }
+      pending.set(id, { resolve, reject });
+      post(message);
+    });
+  }
+
+  Object.defineProperty(window, "__murmurelHostReply", {
+    value(reply) {
+      const entry = pending.get(reply.id);
+      if (!entry) return;
+      pending.delete(reply.id);
+      if (reply.ok) entry.resolve(reply.value);
+      else entry.reject(reply.error);
+    },
+  });
+  Object.defineProperty(window, "murmurelHost", { value: Object.freeze({ invoke }), enumerable: true });
+
+  // Title bar drag regions: only a press on the marked element itself, never
+  // on what it contains or on a control that happens to carry the mark.
+  const CONTROLS = "button, input, textarea, select, option, a[href], label, [contenteditable], [role=button]";
+  window.addEventListener("mousedown", (event) => {
+    if (event.button !== 0) return;
+    const target = event.target;
+    if (!(target instanceof Element) || !target.hasAttribute("data-drag-region")) return;
+    if (target.closest(CONTROLS)) return;
+    event.preventDefault();
+    event.stopImmediatePropagation();
+    const name = event.detail === 2 ? "plugin:window|internal_toggle_maximize" : "plugin:window|start_dragging";
+    invoke(name, {}).catch(() => {});
+  }, true);
+})();
+)JS";
+
+void replace_all(std::string& text, std::string_view from, std::string_view to) {
+  for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+    text.replace(at, from.size(), to);
+  }
+}
+
+}  // namespace
+
+std::string Bridge::page_script() const {
+  std::string script(kPageScript);
+  replace_all(script, "@HANDLER@", kMessageHandler);
+  replace_all(script, "@KEY@", key_.text());
+  return script;
+}
+
+}  // namespace murmurel

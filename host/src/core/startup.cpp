@@ -1,0 +1,97 @@
+#include "startup.hpp"
+
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <optional>
+
+#include "bridge.hpp"
+#include "host_config.hpp"
+#include "platform/platform.hpp"
+
+#ifndef MURMUREL_DEV_SERVER
+#define MURMUREL_DEV_SERVER 0
+#endif
+
+namespace murmurel {
+namespace {
+
+constexpr std::size_t kStartupStack = 8u * 1024u * 1024u;
+
+void* run_work(void* work) {
+  (*static_cast<const std::function<void()>*>(work))();
+  return nullptr;
+}
+
+[[noreturn]] void stop(const std::string& message) {
+  std::fprintf(stderr, "%s\n", message.c_str());
+  std::exit(EXIT_FAILURE);
+}
+
+}  // namespace
+
+Result<void> run_on_large_stack(const std::function<void()>& work) {
+  pthread_attr_t attributes;
+  if (pthread_attr_init(&attributes) != 0) return fail("unable to create thread with 8MiB stack");
+  pthread_t thread;
+  const bool created = pthread_attr_setstacksize(&attributes, kStartupStack) == 0 &&
+                       pthread_create(&thread, &attributes, run_work,
+                                      const_cast<std::function<void()>*>(&work)) == 0;
+  pthread_attr_destroy(&attributes);
+  if (!created) return fail("unable to create thread with 8MiB stack");
+  pthread_join(thread, nullptr);
+  return {};
+}
+
+int run_host(const HostHooks& hooks) {
+  // 1. The bridge key.
+  Result<BridgeKey> key = BridgeKey::generate();
+  if (!key) stop("failed to draw the bridge key from the OS random source: " + key.error());
+  // 2. The dialog service (with the window operations the drag regions use).
+  const ServiceRegistry services = host_services();
+  // 3. The command table.
+  const CommandTable commands = host_commands();
+
+  // 4. Configuration, assets and grant, built on their own thread.
+  std::optional<Result<StartupParts>> built;
+  Result<void> ran = run_on_large_stack([&built] {
+    try {
+      built.emplace(build_startup_parts(MURMUREL_DEV_SERVER != 0));
+    } catch (const std::exception& error) {
+      built.emplace(fail(error.what()));
+    }
+  });
+  if (!ran) stop(ran.error());
+  if (!built || !built->ok()) stop(built ? built->error() : "building the configuration failed");
+  const StartupParts& parts = built->value();
+
+  // 5.-7. Application, main window, event loop.
+  const Bridge bridge(std::move(key).value(), parts.config, parts.grant, commands, services);
+  platform::LaunchSpec spec;
+  spec.config = &parts.config;
+  spec.assets = &parts.assets;
+  spec.start_script = bridge.page_script();
+  spec.message_handler = Bridge::kMessageHandler;
+  spec.on_message = [&bridge, &parts](platform::MainWindow& window, std::string_view message) {
+    const std::string page = window.current_uri();
+    bridge.receive(message, CallOrigin{parts.config.main_window.label, page}, window,
+                   [&window](std::string reply) {
+                     window.evaluate_script(Bridge::reply_script(reply));
+                   });
+  };
+  spec.on_window_created = hooks.on_window_created;
+  spec.on_load_finished = hooks.on_load_finished;
+  spec.single_instance = hooks.single_instance;
+
+  Result<int> status = platform::run_application(spec);
+  if (!status) {
+    // 8.
+    std::fprintf(stderr, "error while running Murmurel: %s\n", status.error().c_str());
+    std::abort();
+  }
+  return *status;
+}
+
+}  // namespace murmurel

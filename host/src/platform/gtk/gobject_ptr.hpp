@@ -1,0 +1,38 @@
+// Owning pointers for GObject instances and GErrors, so no path leaks them.
+#pragma once
+
+#include <glib-object.h>
+
+#include <memory>
+
+namespace murmurel::gtk {
+
+struct GObjectUnref {
+  void operator()(gpointer object) const {
+    if (object != nullptr) g_object_unref(object);
+  }
+};
+
+template <typename T>
+using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
+
+template <typename T>
+GObjectPtr<T> adopt(T* object) {
+  return GObjectPtr<T>(object);
+}
+
+struct GErrorFree {
+  void operator()(GError* error) const {
+    if (error != nullptr) g_error_free(error);
+  }
+};
+
+using GErrorPtr = std::unique_ptr<GError, GErrorFree>;
+
+struct GFree {
+  void operator()(gpointer memory) const { g_free(memory); }
+};
+
+using GCharPtr = std::unique_ptr<gchar, GFree>;
+
+}  // namespace murmurel::gtk

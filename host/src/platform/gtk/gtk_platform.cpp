@@ -1,0 +1,479 @@
+// GTK 3 + WebKitGTK 4.1 backend: the main window with its web view, the
+// asset scheme, the bridge's message channel and the save panel.
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "gobject_ptr.hpp"
+#include "platform/platform.hpp"
+
+namespace murmurel::platform {
+namespace {
+
+using gtk::adopt;
+using gtk::GCharPtr;
+using gtk::GErrorPtr;
+using gtk::GObjectPtr;
+
+// The window buttons drawn over the page's title bar strip (40 px, dark).
+constexpr const char* kControlsCss = R"CSS(
+.murmurel-window-controls button {
+  min-width: 16px; min-height: 16px; padding: 0; margin: 0;
+  border-radius: 50%; border: none; box-shadow: none; background-image: none;
+  background-color: rgba(255, 255, 255, 0.16); color: rgba(255, 255, 255, 0.72);
+  -gtk-icon-shadow: none; outline-width: 0;
+}
+.murmurel-window-controls button image { -gtk-icon-transform: scale(0.75); }
+.murmurel-window-controls button:hover { background-color: rgba(255, 255, 255, 0.30); color: #ffffff; }
+.murmurel-window-controls button.close:hover { background-color: #e01e5a; }
+.murmurel-window-controls button:active { background-color: rgba(255, 255, 255, 0.40); }
+.murmurel-window-controls button:focus { box-shadow: 0 0 0 2px #1164a3; }
+.murmurel-titlebar { min-height: 0; padding: 0; margin: 0; border: none; background: none; box-shadow: none; }
+)CSS";
+
+constexpr int kTitleStrip = 40;
+constexpr int kControlSize = 16;
+
+class GtkMainWindow;
+
+struct AppState {
+  const LaunchSpec* spec = nullptr;
+  std::unique_ptr<GtkMainWindow> window;
+  Result<void> failure;
+};
+
+// Strings handed to WebKit as response bodies.
+GBytes* bytes_from(std::string data) {
+  auto* owned = new std::string(std::move(data));
+  return g_bytes_new_with_free_func(owned->data(), owned->size(),
+                                    [](gpointer text) { delete static_cast<std::string*>(text); },
+                                    owned);
+}
+
+class GtkMainWindow final : public MainWindow {
+ public:
+  GtkMainWindow(GtkApplication* app, const LaunchSpec& spec) : spec_(spec) { build(app); }
+
+  GtkWindow* window() const { return window_; }
+
+  void load(std::string_view url) override {
+    webkit_web_view_load_uri(view_, std::string(url).c_str());
+  }
+
+  void evaluate_script(std::string_view script, ScriptDone done) override {
+    if (!done) {
+      webkit_web_view_evaluate_javascript(view_, script.data(), static_cast<gssize>(script.size()),
+                                          nullptr, nullptr, nullptr, nullptr, nullptr);
+      return;
+    }
+    auto* pending = new ScriptDone(std::move(done));
+    webkit_web_view_call_async_javascript_function(
+        view_, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
+        nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+          std::unique_ptr<ScriptDone> callback(static_cast<ScriptDone*>(data));
+          GError* raw_error = nullptr;
+          JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
+              WEBKIT_WEB_VIEW(source), result, &raw_error);
+          GErrorPtr error(raw_error);
+          if (value == nullptr) {
+            (*callback)(fail(error ? error->message : "the script failed"));
+            return;
+          }
+          GObjectPtr<JSCValue> owned(value);
+          if (jsc_value_is_undefined(value)) {
+            (*callback)(std::string("null"));
+            return;
+          }
+          GCharPtr json(jsc_value_to_json(value, 0));
+          (*callback)(std::string(json ? json.get() : "null"));
+        },
+        pending);
+  }
+
+  std::string current_uri() const override {
+    const gchar* uri = webkit_web_view_get_uri(view_);
+    return uri != nullptr ? uri : "";
+  }
+
+  void* native_handle() override { return window_; }
+
+  void show_save_panel(const SavePanelOptions& options, SavePanelDone done) override {
+    GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
+        "Save", window_, GTK_FILE_CHOOSER_ACTION_SAVE, "_Save", "_Cancel");
+    GtkFileChooser* file_chooser = GTK_FILE_CHOOSER(chooser);
+    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
+    gtk_file_chooser_set_do_overwrite_confirmation(file_chooser, TRUE);
+    const gchar* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
+    const gchar* start = documents != nullptr && g_file_test(documents, G_FILE_TEST_IS_DIR)
+                             ? documents
+                             : g_get_home_dir();
+    gtk_file_chooser_set_current_folder(file_chooser, start);
+    if (!options.default_name.empty()) {
+      gtk_file_chooser_set_current_name(file_chooser, options.default_name.c_str());
+    }
+    for (const SaveFilter& filter : options.filters) {
+      GtkFileFilter* gtk_filter = gtk_file_filter_new();
+      gtk_file_filter_set_name(gtk_filter, filter.name.c_str());
+      for (const std::string& extension : filter.extensions) {
+        gtk_file_filter_add_pattern(gtk_filter, case_blind_pattern(extension).c_str());
+      }
+      gtk_file_chooser_add_filter(file_chooser, gtk_filter);  // takes the floating ref
+    }
+    auto* pending = new SavePanelDone(std::move(done));
+    g_signal_connect(chooser, "response",
+                     G_CALLBACK(+[](GtkNativeDialog* dialog, gint response, gpointer data) {
+                       std::unique_ptr<SavePanelDone> callback(static_cast<SavePanelDone*>(data));
+                       std::optional<std::string> chosen;
+                       if (response == GTK_RESPONSE_ACCEPT) {
+                         GCharPtr path(gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog)));
+                         if (path) chosen = std::string(path.get());
+                       }
+                       g_object_unref(dialog);
+                       (*callback)(std::move(chosen));
+                     }),
+                     pending);
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
+  }
+
+  void begin_drag() override {
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
+    GdkSeat* seat = gdk_display_get_default_seat(display);
+    GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
+    if (pointer == nullptr) return;
+    gint x = 0;
+    gint y = 0;
+    gdk_device_get_position(pointer, nullptr, &x, &y);
+    gtk_window_begin_move_drag(window_, GDK_BUTTON_PRIMARY, x, y, gtk_get_current_event_time());
+  }
+
+  void toggle_maximize() override {
+    if (gtk_window_is_maximized(window_)) {
+      gtk_window_unmaximize(window_);
+    } else {
+      gtk_window_maximize(window_);
+    }
+  }
+
+  void present() { gtk_window_present(window_); }
+
+ private:
+  // "json" -> "*.[jJ][sS][oO][nN]": GTK's patterns are case-sensitive.
+  static std::string case_blind_pattern(const std::string& extension) {
+    std::string pattern = "*.";
+    for (char c : extension) {
+      const char lower = static_cast<char>(g_ascii_tolower(c));
+      const char upper = static_cast<char>(g_ascii_toupper(c));
+      if (lower == upper) {
+        pattern.push_back(c);
+      } else {
+        pattern += std::string("[") + lower + upper + "]";
+      }
+    }
+    return pattern;
+  }
+
+  void build(GtkApplication* app) {
+    const HostConfig& config = *spec_.config;
+    const MainWindowOptions& options = config.main_window;
+    window_ = GTK_WINDOW(gtk_application_window_new(app));
+    gtk_window_set_title(window_, std::string(options.title).c_str());
+    gtk_window_set_default_size(window_, options.initial_size.width, options.initial_size.height);
+    gtk_window_set_resizable(window_, options.resizable);
+    GdkGeometry hints{};
+    hints.min_width = options.minimum_size.width;
+    hints.min_height = options.minimum_size.height;
+    gtk_window_set_geometry_hints(window_, nullptr, &hints, GDK_HINT_MIN_SIZE);
+    set_icon(config);
+
+    GtkCssProvider* css = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(css, kControlsCss, -1, nullptr);
+    gtk_style_context_add_provider_for_screen(gtk_widget_get_screen(GTK_WIDGET(window_)),
+                                              GTK_STYLE_PROVIDER(css),
+                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(css);
+
+    // Client-side decorations with an empty title bar: the frame, shadow and
+    // resize edges stay, and the page fills the whole window.
+    GtkWidget* titlebar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+    gtk_style_context_add_class(gtk_widget_get_style_context(titlebar), "murmurel-titlebar");
+    gtk_widget_set_size_request(titlebar, -1, 0);
+    gtk_window_set_titlebar(window_, titlebar);
+
+    GtkWidget* overlay = gtk_overlay_new();
+    create_web_view(config);
+    gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(view_));
+    gtk_overlay_add_overlay(GTK_OVERLAY(overlay), create_controls());
+    gtk_container_add(GTK_CONTAINER(window_), overlay);
+
+    install_actions(app);
+    gtk_widget_show_all(GTK_WIDGET(window_));
+    gtk_widget_grab_focus(GTK_WIDGET(view_));
+  }
+
+  void set_icon(const HostConfig& config) {
+    if (config.window_icon_rgba.empty()) return;
+    const int size = config.window_icon_size;
+    GBytes* bytes = g_bytes_new_static(config.window_icon_rgba.data(), config.window_icon_rgba.size());
+    GObjectPtr<GdkPixbuf> icon(gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, size,
+                                                         size, size * 4));
+    g_bytes_unref(bytes);
+    gtk_window_set_icon(window_, icon.get());
+  }
+
+  GtkWidget* control_button(const char* icon, const char* tooltip, const char* style_class) {
+    GtkWidget* button = gtk_button_new_from_icon_name(icon, GTK_ICON_SIZE_MENU);
+    gtk_widget_set_size_request(button, kControlSize, kControlSize);
+    gtk_widget_set_tooltip_text(button, tooltip);
+    gtk_widget_set_can_focus(button, FALSE);
+    gtk_widget_set_valign(button, GTK_ALIGN_CENTER);
+    gtk_style_context_add_class(gtk_widget_get_style_context(button), style_class);
+    AtkObject* accessible = gtk_widget_get_accessible(button);
+    if (accessible != nullptr) atk_object_set_name(accessible, tooltip);
+    return button;
+  }
+
+  GtkWidget* create_controls() {
+    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
+    gtk_style_context_add_class(gtk_widget_get_style_context(box), "murmurel-window-controls");
+    gtk_widget_set_halign(box, GTK_ALIGN_START);
+    gtk_widget_set_valign(box, GTK_ALIGN_START);
+    // Inside the page's 70 px left pad (which starts after the bar's 12 px
+    // padding), centred in the 40 px title strip.
+    gtk_widget_set_margin_start(box, 20);
+    gtk_widget_set_size_request(box, -1, kTitleStrip);
+
+    GtkWidget* close = control_button("window-close-symbolic", "Close", "close");
+    GtkWidget* minimise = control_button("window-minimize-symbolic", "Minimise", "minimise");
+    GtkWidget* maximise = control_button("window-maximize-symbolic", "Maximise", "maximise");
+    g_signal_connect_swapped(close, "clicked", G_CALLBACK(gtk_window_close), window_);
+    g_signal_connect_swapped(minimise, "clicked", G_CALLBACK(gtk_window_iconify), window_);
+    g_signal_connect(maximise, "clicked", G_CALLBACK(+[](GtkButton*, gpointer self) {
+                       static_cast<GtkMainWindow*>(self)->toggle_maximize();
+                     }),
+                     this);
+    g_signal_connect(window_, "window-state-event",
+                     G_CALLBACK(+[](GtkWidget*, GdkEventWindowState* event, gpointer button) {
+                       const bool maximised = (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+                       gtk_widget_set_tooltip_text(GTK_WIDGET(button), maximised ? "Restore" : "Maximise");
+                       return FALSE;
+                     }),
+                     maximise);
+    gtk_box_pack_start(GTK_BOX(box), close, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(box), minimise, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(box), maximise, FALSE, FALSE, 0);
+    return box;
+  }
+
+  void install_actions(GtkApplication* app) {
+    static const GActionEntry kWindowActions[] = {
+        {"close",
+         +[](GSimpleAction*, GVariant*, gpointer window) { gtk_window_close(GTK_WINDOW(window)); },
+         nullptr, nullptr, nullptr, {}},
+    };
+    g_action_map_add_action_entries(G_ACTION_MAP(window_), kWindowActions,
+                                    G_N_ELEMENTS(kWindowActions), window_);
+    const gchar* close_keys[] = {"<Primary>w", nullptr};
+    gtk_application_set_accels_for_action(app, "win.close", close_keys);
+  }
+
+  void create_web_view(const HostConfig& config) {
+    const std::string identifier(config.identifier);
+    GCharPtr data_dir(g_build_filename(g_get_user_data_dir(), identifier.c_str(), nullptr));
+    GCharPtr cache_dir(g_build_filename(g_get_user_cache_dir(), identifier.c_str(), nullptr));
+    GObjectPtr<WebKitWebsiteDataManager> data(webkit_website_data_manager_new(
+        "base-data-directory", data_dir.get(), "base-cache-directory", cache_dir.get(), nullptr));
+    context_.reset(webkit_web_context_new_with_website_data_manager(data.get()));
+
+    const std::string scheme(config.scheme);
+    webkit_web_context_register_uri_scheme(context_.get(), scheme.c_str(), &GtkMainWindow::serve,
+                                           this, nullptr);
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(context_.get());
+    webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+
+    GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
+    const std::string own_pages = config.page_origin() + "*";
+    const gchar* allow_list[] = {own_pages.c_str(), nullptr};
+    WebKitUserScript* script = webkit_user_script_new(
+        spec_.start_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
+    webkit_user_content_manager_add_script(content.get(), script);
+    webkit_user_script_unref(script);
+    const std::string handler(spec_.message_handler);
+    webkit_user_content_manager_register_script_message_handler(content.get(), handler.c_str());
+    const std::string signal = "script-message-received::" + handler;
+    g_signal_connect(content.get(), signal.c_str(),
+                     G_CALLBACK(+[](WebKitUserContentManager*, WebKitJavascriptResult* result,
+                                    gpointer self) {
+                       static_cast<GtkMainWindow*>(self)->on_script_message(result);
+                     }),
+                     this);
+
+    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(),
+                                         "user-content-manager", content.get(), nullptr));
+    WebKitSettings* settings = webkit_web_view_get_settings(view_);
+    webkit_settings_set_enable_developer_extras(settings, FALSE);
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+
+    g_signal_connect(view_, "decide-policy", G_CALLBACK(&GtkMainWindow::decide_policy), this);
+    g_signal_connect(view_, "create",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer) -> GtkWidget* {
+                       return nullptr;  // no second window
+                     }),
+                     nullptr);
+    g_signal_connect(view_, "load-changed",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+                       auto* window = static_cast<GtkMainWindow*>(self);
+                       if (event == WEBKIT_LOAD_FINISHED && window->spec_.on_load_finished) {
+                         window->spec_.on_load_finished(*window);
+                       }
+                     }),
+                     this);
+    g_signal_connect(view_, "web-process-terminated",
+                     G_CALLBACK(+[](WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                                    gpointer) {
+                       // A crashed page comes back rather than leaving an empty window.
+                       if (reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API) webkit_web_view_reload(view);
+                     }),
+                     nullptr);
+    g_signal_connect(view_, "context-menu", G_CALLBACK(&GtkMainWindow::trim_context_menu), nullptr);
+  }
+
+  void on_script_message(WebKitJavascriptResult* result) {
+    JSCValue* value = webkit_javascript_result_get_js_value(result);
+    if (value == nullptr || !jsc_value_is_string(value)) return;
+    GCharPtr text(jsc_value_to_string(value));
+    if (text && spec_.on_message) spec_.on_message(*this, text.get());
+  }
+
+  static void serve(WebKitURISchemeRequest* request, gpointer self) {
+    auto* window = static_cast<GtkMainWindow*>(self);
+    const HostConfig& config = *window->spec_.config;
+    const std::string origin =
+        std::string(config.scheme) + "://" + std::string(config.scheme_host) + "/";
+    const std::string uri = webkit_uri_scheme_request_get_uri(request);
+    const char* path = webkit_uri_scheme_request_get_path(request);
+    Result<ServedAsset> asset = uri.starts_with(origin) && path != nullptr
+                                    ? window->spec_.assets->serve(path)
+                                    : Result<ServedAsset>(fail("asset not found: " + uri));
+    if (!asset) {
+      GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, asset.error().c_str()));
+      webkit_uri_scheme_request_finish_error(request, error.get());
+      return;
+    }
+    const auto size = static_cast<gint64>(asset->bytes.size());
+    GBytes* bytes = bytes_from(std::move(asset->bytes));
+    GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
+    g_bytes_unref(bytes);
+    GObjectPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), size));
+    webkit_uri_scheme_response_set_content_type(response.get(),
+                                                std::string(asset->media_type).c_str());
+    webkit_uri_scheme_response_set_status(response.get(), 200, nullptr);
+    webkit_uri_scheme_request_finish_with_response(request, response.get());
+  }
+
+  static gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                WebKitPolicyDecisionType type, gpointer self) {
+    auto* window = static_cast<GtkMainWindow*>(self);
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+      WebKitNavigationAction* action =
+          webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+      const gchar* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+      if (uri == nullptr || !window->spec_.config->is_own_page(uri)) {
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+      }
+    }
+    return FALSE;  // WebKit's default: use
+  }
+
+  // The page is an application, not a document: no navigation entries.
+  static gboolean trim_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*,
+                                    WebKitHitTestResult*, gpointer) {
+    GList* items = g_list_copy(webkit_context_menu_get_items(menu));
+    for (GList* item = items; item != nullptr; item = item->next) {
+      auto* entry = static_cast<WebKitContextMenuItem*>(item->data);
+      switch (webkit_context_menu_item_get_stock_action(entry)) {
+        case WEBKIT_CONTEXT_MENU_ACTION_GO_BACK:
+        case WEBKIT_CONTEXT_MENU_ACTION_GO_FORWARD:
+        case WEBKIT_CONTEXT_MENU_ACTION_STOP:
+        case WEBKIT_CONTEXT_MENU_ACTION_RELOAD:
+        case WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK:
+        case WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK_IN_NEW_WINDOW:
+        case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_LINK_TO_DISK:
+        case WEBKIT_CONTEXT_MENU_ACTION_OPEN_IMAGE_IN_NEW_WINDOW:
+        case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_IMAGE_TO_DISK:
+        case WEBKIT_CONTEXT_MENU_ACTION_OPEN_FRAME_IN_NEW_WINDOW:
+        case WEBKIT_CONTEXT_MENU_ACTION_INSPECT_ELEMENT:
+          webkit_context_menu_remove(menu, entry);
+          break;
+        default:
+          break;
+      }
+    }
+    g_list_free(items);
+    // Nothing left (e.g. a right click on empty space): show no menu at all.
+    return webkit_context_menu_get_n_items(menu) == 0;
+  }
+
+  const LaunchSpec& spec_;
+  GtkWindow* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  GObjectPtr<WebKitWebContext> context_;
+};
+
+void on_activate(GtkApplication* app, gpointer data) {
+  auto* state = static_cast<AppState*>(data);
+  if (state->window) {
+    // A second start of the app raises the window that is already open.
+    state->window->present();
+    return;
+  }
+  state->window = std::make_unique<GtkMainWindow>(app, *state->spec);
+  if (state->spec->on_window_created) state->spec->on_window_created(*state->window);
+  state->window->load(state->spec->config->start_url());
+}
+
+}  // namespace
+
+Result<int> run_application(const LaunchSpec& spec) {
+  if (spec.config == nullptr || spec.assets == nullptr) return fail("the host is not configured");
+  if (!gtk_init_check(nullptr, nullptr)) return fail("failed to initialize GTK: cannot open the display");
+
+  const std::string identifier(spec.config->identifier);
+  if (!g_application_id_is_valid(identifier.c_str())) {
+    return fail("invalid application identifier " + identifier);
+  }
+  g_set_application_name(std::string(spec.config->product_name).c_str());
+  const auto flags = spec.single_instance ? static_cast<GApplicationFlags>(0) : G_APPLICATION_NON_UNIQUE;
+  GObjectPtr<GtkApplication> app(gtk_application_new(identifier.c_str(), flags));
+
+  static const GActionEntry kAppActions[] = {
+      {"quit", +[](GSimpleAction*, GVariant*, gpointer application) {
+         g_application_quit(G_APPLICATION(application));
+       },
+       nullptr, nullptr, nullptr, {}},
+  };
+  g_action_map_add_action_entries(G_ACTION_MAP(app.get()), kAppActions, G_N_ELEMENTS(kAppActions),
+                                  app.get());
+  const gchar* quit_keys[] = {"<Primary>q", nullptr};
+  gtk_application_set_accels_for_action(app.get(), "app.quit", quit_keys);
+
+  AppState state;
+  state.spec = &spec;
+  g_signal_connect(app.get(), "activate", G_CALLBACK(on_activate), &state);
+  const int status = g_application_run(G_APPLICATION(app.get()), 0, nullptr);
+  if (!state.failure) return fail(state.failure.error());
+  state.window.reset();
+  return status;
+}
+
+}  // namespace murmurel::platform

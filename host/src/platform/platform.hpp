@@ -1,0 +1,46 @@
+// The one seam between the host and its desktop toolkit. Everything above it
+// is plain C++; a backend (platform/gtk/ today) implements these few calls.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "core/assets.hpp"
+#include "core/host_config.hpp"
+#include "core/result.hpp"
+#include "core/window_services.hpp"
+
+namespace murmurel::platform {
+
+// Completion of a script run in the page: its result as JSON text.
+using ScriptDone = std::function<void(Result<std::string>)>;
+
+class MainWindow : public WindowServices {
+ public:
+  virtual void load(std::string_view url) = 0;
+  // Runs `script` in the page; `done`, if given, gets the value of the script's
+  // last expression (awaited when it is a promise).
+  virtual void evaluate_script(std::string_view script, ScriptDone done = {}) = 0;
+  virtual std::string current_uri() const = 0;
+  // The toolkit's window object (for the test driver).
+  virtual void* native_handle() = 0;
+};
+
+struct LaunchSpec {
+  const HostConfig* config = nullptr;
+  const AssetTable* assets = nullptr;
+  std::string start_script;  // injected into the host's own pages before their code
+  std::string_view message_handler;  // name under which the page posts calls
+  std::function<void(MainWindow&, std::string_view message)> on_message;
+  std::function<void(MainWindow&)> on_window_created;
+  std::function<void(MainWindow&)> on_load_finished;
+  bool single_instance = true;
+};
+
+// Builds the application, creates the main window, loads the start page and
+// runs the event loop on this thread until the application ends. Fails when
+// the application or the window cannot be made.
+Result<int> run_application(const LaunchSpec& spec);
+
+}  // namespace murmurel::platform
