@@ -29,19 +29,19 @@ describe("AppFrame routing", () => {
   it("starts at home with the first channel selected", () => {
     renderApp();
     expect(rail().getByRole("button", { current: "page" }).textContent).toBe("Home");
-    expect(highlighted()).toEqual(["#general"]);
+    expect(highlighted()).toEqual(["# general"]);
     expect(shownConversation()).toBe("channel:c_general");
   });
 
   it("shows rail placeholders while the sidebar keeps its selection, and Home brings it back", async () => {
     const user = userEvent.setup({ delay: null });
     renderApp();
-    await user.click(sidebar().getByRole("button", { name: "#random" }));
+    await user.click(sidebar().getByRole("button", { name: "# random" }));
     await user.click(rail().getByRole("button", { name: "Activity" }));
     expect(screen.getByRole("heading", { name: "Activity" })).toBeTruthy();
     expect(screen.getByText("Mentions, reactions, and other activity show up here.")).toBeTruthy();
     expect(shownConversation()).toBeNull();
-    expect(highlighted()).toEqual(["#random"]);
+    expect(highlighted()).toEqual(["# random"]);
 
     await user.click(rail().getByRole("button", { name: "Home" }));
     expect(shownConversation()).toBe("channel:c_random");
@@ -51,7 +51,7 @@ describe("AppFrame routing", () => {
     const user = userEvent.setup({ delay: null });
     renderApp();
     await user.click(rail().getByRole("button", { name: "Files" }));
-    await user.click(sidebar().getByRole("button", { name: "#general" }));
+    await user.click(sidebar().getByRole("button", { name: "# general" }));
     expect(rail().getByRole("button", { current: "page" }).textContent).toBe("Home");
     expect(shownConversation()).toBe("channel:c_general");
   });
@@ -75,7 +75,7 @@ describe("AppFrame routing", () => {
     await user.click(rail().getByRole("button", { name: "Activity" }));
     app.store((s) => s.deleteUser("u_odile"));
     expect(screen.getByRole("heading", { name: "Activity" })).toBeTruthy();
-    expect(highlighted()).toEqual(["#general"]);
+    expect(highlighted()).toEqual(["# general"]);
     await user.click(rail().getByRole("button", { name: "Home" }));
     expect(shownConversation()).toBe("channel:c_general");
   });
@@ -141,7 +141,7 @@ describe("AppFrame routing", () => {
     const before = app.state();
     await user.type(search, "general");
     expect(app.state()).toBe(before);
-    expect(highlighted()).toEqual(["#general"]);
+    expect(highlighted()).toEqual(["# general"]);
     app.store((s) => s.setWorkspace({ name: "Acme", logo: null }));
     expect(search.getAttribute("placeholder")).toBe("Search Acme");
   });

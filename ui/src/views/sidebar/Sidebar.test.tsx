@@ -77,10 +77,10 @@ describe("Sidebar rows", () => {
       "Drafts & sent3",
       "Directories",
       "Tamsin Vale (you)",
-      "#general",
-      "#random",
-      "#engineering",
-      "#design",
+      "# general",
+      "# random",
+      "# engineering",
+      "# design",
       "Odile Marsh, Rufus Penhale",
       "Odile Marsh, Rufus Penhale, Juniper Acre",
       "Casimir Holt, Wren Ashby",
@@ -96,7 +96,7 @@ describe("Sidebar rows", () => {
     const state = createSeedState();
     state.channels[1] = { ...state.channels[1], isPrivate: true, memberIds: ["u_odile"] };
     renderApp({ state });
-    expect(sidebar().getByRole("button", { name: "🔒random" })).toBeTruthy();
+    expect(sidebar().getByRole("button", { name: "🔒 random" })).toBeTruthy();
   });
 
   it("lists a group only while the current user is in it", () => {
@@ -131,7 +131,7 @@ describe("Sidebar rows", () => {
     renderApp();
     await user.click(sidebar().getByRole("button", { name: "Tamsin Vale (you)" }));
     expect(screen.getByRole("dialog", { name: "Manage users" })).toBeTruthy();
-    expect(highlighted()).toEqual(["#general"]);
+    expect(highlighted()).toEqual(["# general"]);
   });
 
   it("folds a section without losing its selection, and its add button does not fold it", async () => {
@@ -140,10 +140,10 @@ describe("Sidebar rows", () => {
     const toggle = sidebar().getByRole("button", { name: "Channels" });
     await user.click(toggle);
     expect(toggle.getAttribute("aria-expanded")).toBe("false");
-    expect(sidebar().queryByRole("button", { name: "#general" })).toBeNull();
+    expect(sidebar().queryByRole("button", { name: "# general" })).toBeNull();
     expect(shownConversation()).toBe("channel:c_general");
     await user.click(toggle);
-    expect(highlighted()).toEqual(["#general"]);
+    expect(highlighted()).toEqual(["# general"]);
 
     await user.click(sidebar().getByRole("button", { name: "Create channel" }));
     expect(toggle.getAttribute("aria-expanded")).toBe("true");

@@ -180,6 +180,8 @@ export function Sidebar({ activeConversation, onSelect, onOpenPeopleManager, onO
         >
           {state.channels.map((channel, index) => {
             const id = textOf(channel, "id");
+            const name = textOf(channel, "name");
+            const marker = ownValue(channel, "isPrivate") === true ? "🔒" : "#";
             const active = isActive("channel", id);
             return (
               <button
@@ -187,10 +189,12 @@ export function Sidebar({ activeConversation, onSelect, onOpenPeopleManager, onO
                 type="button"
                 className={active ? "channel-item active" : "channel-item"}
                 aria-current={active ? "true" : undefined}
+                // Spelled out so every engine names the row alike, marker and name apart.
+                aria-label={`${marker} ${name}`}
                 onClick={() => onSelect({ type: "channel", id })}
               >
-                <span className="hash">{ownValue(channel, "isPrivate") === true ? "🔒" : "#"}</span>
-                <span className="channel-name">{textOf(channel, "name")}</span>
+                <span className="hash">{marker}</span>
+                <span className="channel-name">{name}</span>
               </button>
             );
           })}
