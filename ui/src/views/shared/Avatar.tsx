@@ -2,16 +2,12 @@ import type { User } from "../../store/model";
 import { hasOwn } from "../../store/records";
 import { isImageDataUrl } from "./image";
 import { scaled } from "./scale";
-import { initialsOf, STATUS_LABELS } from "./text";
+import { initialsOf, STATUS_LABELS, textOf } from "./text";
 
 export interface AvatarProps {
   user: User;
   size?: number;
   showStatus?: boolean;
-}
-
-function textOf(value: unknown): string {
-  return typeof value === "string" ? value : "";
 }
 
 /** A user's photo or initials tile, optionally with a status dot at the lower right. */

@@ -8,7 +8,8 @@ export const STATUS_LABELS: Readonly<Record<UserStatus, string>> = {
   dnd: "Do not disturb",
 };
 
-function textOf(value: unknown): string {
+/** The value when it is text, else the empty text: for fields of records that may come from an import. */
+export function textOf(value: unknown): string {
   return typeof value === "string" ? value : "";
 }
 

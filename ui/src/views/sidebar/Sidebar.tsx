@@ -11,10 +11,11 @@ import type { PeopleManagerMode } from "../frame/routing";
 import { Avatar } from "../shared/Avatar";
 import { DmBadge } from "../shared/DmBadge";
 import { IconChevronDown, IconCompose, IconGear, IconHash, IconMessage, IconSearch, IconStar } from "../shared/icons";
-import { userLabel, userListLabel } from "../shared/text";
+import { textOf, userLabel, userListLabel } from "../shared/text";
 import { ImportConfirmDialog } from "./ImportConfirmDialog";
 import { ImportErrorDialog } from "./ImportErrorDialog";
 import { SHORTCUTS } from "./shortcuts";
+import { SidebarRow } from "./SidebarRow";
 import { SidebarSection } from "./SidebarSection";
 import { useImport } from "./useImport";
 import { WorkspaceMenu, type WorkspaceMenuAction } from "./WorkspaceMenu";
@@ -24,11 +25,6 @@ export interface SidebarProps {
   onSelect(ref: ConversationRef): void;
   onOpenPeopleManager(mode: PeopleManagerMode): void;
   onOpenWorkspaceSettings(): void;
-}
-
-function textOf(record: unknown, key: string): string {
-  const value = ownValue(record, key);
-  return typeof value === "string" ? value : "";
 }
 
 /** A direct-conversation row: the members it selects, the others it shows, and their label. */
@@ -88,7 +84,7 @@ export function Sidebar({ activeConversation, onSelect, onOpenPeopleManager, onO
     });
   const personRows: DmRow[] = state.users
     .filter((user) => isJsonObject(user) && ownValue(user, "id") !== currentUserId)
-    .map((user) => ({ memberIds: [currentUserId, textOf(user, "id")], others: [user], label: userLabel(user) }));
+    .map((user) => ({ memberIds: [currentUserId, textOf(ownValue(user, "id"))], others: [user], label: userLabel(user) }));
 
   return (
     <aside className="sidebar" aria-label="Sidebar">
@@ -137,38 +133,33 @@ export function Sidebar({ activeConversation, onSelect, onOpenPeopleManager, onO
 
       <div className="sidebar-scroll">
         <div className="shortcut-list">
-          {SHORTCUTS.map(({ id, label, Icon, badge }) => {
-            const active = isActive("shortcut", id);
-            return (
-              <button
-                key={id}
-                type="button"
-                className={active ? "shortcut-item active" : "shortcut-item"}
-                aria-current={active ? "true" : undefined}
-                onClick={() => onSelect({ type: "shortcut", id })}
-              >
-                <span className="shortcut-glyph">
-                  <Icon size={16} />
-                </span>
-                <span className="shortcut-label">{label}</span>
-                {badge && <span className="shortcut-meta">{badge}</span>}
-              </button>
-            );
-          })}
+          {SHORTCUTS.map(({ id, label, Icon, badge }) => (
+            <SidebarRow
+              key={id}
+              kind="shortcut-item"
+              active={isActive("shortcut", id)}
+              onPress={() => onSelect({ type: "shortcut", id })}
+            >
+              <span className="shortcut-glyph">
+                <Icon size={16} />
+              </span>
+              <span className="shortcut-label">{label}</span>
+              {badge && <span className="shortcut-meta">{badge}</span>}
+            </SidebarRow>
+          ))}
         </div>
 
         {currentUser && (
           <SidebarSection title="Starred" icon={<IconStar size={13} />}>
-            <button
-              type="button"
-              className="dm-item"
-              aria-label={`${userLabel(currentUser)} (you)`}
-              onClick={() => onOpenPeopleManager("list")}
+            <SidebarRow
+              kind="dm-item"
+              label={`${userLabel(currentUser)} (you)`}
+              onPress={() => onOpenPeopleManager("list")}
             >
               <Avatar user={currentUser} size={20} showStatus />
               <span className="dm-name">{userLabel(currentUser)}</span>
               <span className="you-tag">you</span>
-            </button>
+            </SidebarRow>
           </SidebarSection>
         )}
 
@@ -179,23 +170,21 @@ export function Sidebar({ activeConversation, onSelect, onOpenPeopleManager, onO
           onAdd={() => setCreateChannelOpen(true)}
         >
           {state.channels.map((channel, index) => {
-            const id = textOf(channel, "id");
-            const name = textOf(channel, "name");
+            const id = textOf(ownValue(channel, "id"));
+            const name = textOf(ownValue(channel, "name"));
             const marker = ownValue(channel, "isPrivate") === true ? "🔒" : "#";
-            const active = isActive("channel", id);
             return (
-              <button
+              <SidebarRow
                 key={index}
-                type="button"
-                className={active ? "channel-item active" : "channel-item"}
-                aria-current={active ? "true" : undefined}
+                kind="channel-item"
+                active={isActive("channel", id)}
                 // Spelled out so every engine names the row alike, marker and name apart.
-                aria-label={`${marker} ${name}`}
-                onClick={() => onSelect({ type: "channel", id })}
+                label={`${marker} ${name}`}
+                onPress={() => onSelect({ type: "channel", id })}
               >
                 <span className="hash">{marker}</span>
                 <span className="channel-name">{name}</span>
-              </button>
+              </SidebarRow>
             );
           })}
         </SidebarSection>
@@ -206,23 +195,19 @@ export function Sidebar({ activeConversation, onSelect, onOpenPeopleManager, onO
           addLabel="New message"
           onAdd={() => setNewMessageOpen(true)}
         >
-          {[...groupRows, ...personRows].map((row, index) => {
-            const active = activeKey !== null && dmKey(row.memberIds) === activeKey;
-            return (
-              <button
-                key={index}
-                type="button"
-                className={active ? "dm-item active" : "dm-item"}
-                aria-current={active ? "true" : undefined}
-                // Named by the people alone, not by the badge's initials or count.
-                aria-label={row.label || undefined}
-                onClick={() => onSelect({ type: "dm", memberIds: row.memberIds })}
-              >
-                <DmBadge others={row.others} size={20} />
-                <span className="dm-name">{row.label}</span>
-              </button>
-            );
-          })}
+          {[...groupRows, ...personRows].map((row, index) => (
+            <SidebarRow
+              key={index}
+              kind="dm-item"
+              active={activeKey !== null && dmKey(row.memberIds) === activeKey}
+              // Named by the people alone, not by the badge's initials or count.
+              label={row.label}
+              onPress={() => onSelect({ type: "dm", memberIds: row.memberIds })}
+            >
+              <DmBadge others={row.others} size={20} />
+              <span className="dm-name">{row.label}</span>
+            </SidebarRow>
+          ))}
         </SidebarSection>
       </div>
 
