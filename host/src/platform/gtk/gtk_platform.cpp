@@ -183,10 +183,6 @@ class GtkMainWindow final : public MainWindow {
     gtk_window_set_title(window_, std::string(options.title).c_str());
     gtk_window_set_default_size(window_, options.initial_size.width, options.initial_size.height);
     gtk_window_set_resizable(window_, options.resizable);
-    GdkGeometry hints{};
-    hints.min_width = options.minimum_size.width;
-    hints.min_height = options.minimum_size.height;
-    gtk_window_set_geometry_hints(window_, nullptr, &hints, GDK_HINT_MIN_SIZE);
     set_icon(config);
 
     GtkCssProvider* css = gtk_css_provider_new();
@@ -204,6 +200,9 @@ class GtkMainWindow final : public MainWindow {
     gtk_window_set_titlebar(window_, titlebar);
 
     GtkWidget* overlay = gtk_overlay_new();
+    // The minimum inner size as the content's own minimum: geometry hints
+    // would also count the client-side frame and let the page get smaller.
+    gtk_widget_set_size_request(overlay, options.minimum_size.width, options.minimum_size.height);
     create_web_view(config);
     gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(view_));
     gtk_overlay_add_overlay(GTK_OVERLAY(overlay), create_controls());
@@ -370,8 +369,12 @@ class GtkMainWindow final : public MainWindow {
     GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
     g_bytes_unref(bytes);
     GObjectPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), size));
-    webkit_uri_scheme_response_set_content_type(response.get(),
-                                                std::string(asset->media_type).c_str());
+    const std::string media_type(asset->media_type);
+    webkit_uri_scheme_response_set_content_type(response.get(), media_type.c_str());
+    // Also as a header, so that the page's own requests can read it.
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_replace(headers, "Content-Type", media_type.c_str());
+    webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes ownership
     webkit_uri_scheme_response_set_status(response.get(), 200, nullptr);
     webkit_uri_scheme_request_finish_with_response(request, response.get());
   }

@@ -1,0 +1,228 @@
+// The real host in a real window: start-up, the compiled-in interface, the
+// bridge from the page, the native save dialog, persistence across restarts
+// and the window's size limits. Runs under a display (scripts/test uses Xvfb).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "host_process.hpp"
+
+namespace murmurel::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string js_string(const std::string& text) { return Json(text).dump(); }
+
+class HostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    host_ = std::make_unique<HostProcess>(home_.path());
+    host_->wait_event("ready", 60s);
+  }
+  void TearDown() override {
+    if (HasFailure()) std::cerr << "host log:\n" << slurp(home_.path() / "host.log") << "\n";
+    host_.reset();
+  }
+
+  TempDir home_;
+  std::unique_ptr<HostProcess> host_;
+};
+
+TEST_F(HostTest, ServesTheCompiledInInterfaceWithItsModulesRunning) {
+  host_->wait_for_interface();
+  const Json page = host_->eval(R"JS(
+    return {
+      href: location.href,
+      title: document.title,
+      stored: localStorage.getItem("murmurel.state.v4") !== null,
+      bridge: typeof window.murmurelHost?.invoke,
+      sheets: document.styleSheets.length,
+      background: getComputedStyle(document.body).backgroundColor,
+    };
+  )JS");
+  EXPECT_EQ(page["href"], "murmurel://localhost/index.html");
+  EXPECT_EQ(page["title"], "Murmurel");
+  EXPECT_EQ(page["stored"], true);
+  EXPECT_EQ(page["bridge"], "function");
+  EXPECT_GE(page["sheets"].get<int>(), 1);
+}
+
+TEST_F(HostTest, AssetsArriveWithTheirMediaTypesAndUnknownPathsFail) {
+  host_->wait_for_interface();
+  const Json types = host_->eval(R"JS(
+    const urls = ["/index.html", "/murmurel.svg",
+      ...[...document.querySelectorAll("script[src], link[rel=stylesheet], link[rel=modulepreload]")]
+        .map((element) => element.getAttribute("src") ?? element.getAttribute("href"))];
+    const out = {};
+    for (const url of urls) {
+      const response = await fetch(url);
+      // Drop the 8-character content hash from the build's file names.
+      out[url.replace(/-.{8}(\.\w+)$/, "-*$1")] = [response.status, response.headers.get("content-type")];
+    }
+    out.missing = await fetch("/nothing-here.js").then((response) => response.status, () => "failed");
+    out.csp = document.querySelector("meta[http-equiv]") === null;
+    out.documentType = document.contentType;
+    out.icon = await new Promise((resolve) => {
+      const image = new Image();
+      image.onload = () => resolve([image.naturalWidth, image.naturalHeight]);
+      image.onerror = () => resolve("failed");
+      image.src = "/murmurel.svg";
+    });
+    return out;
+  )JS");
+  EXPECT_EQ(types["/index.html"], Json::array({200, "text/html"}));
+  EXPECT_EQ(types["/murmurel.svg"], Json::array({200, "image/svg+xml"}));
+  EXPECT_EQ(types["/assets/index-*.js"], Json::array({200, "text/javascript"}));
+  EXPECT_EQ(types["/assets/react-*.js"], Json::array({200, "text/javascript"}));
+  EXPECT_EQ(types["/assets/react-dom-*.js"], Json::array({200, "text/javascript"}));
+  EXPECT_EQ(types["/assets/style-*.css"], Json::array({200, "text/css"}));
+  EXPECT_EQ(types["missing"], "failed");
+  EXPECT_EQ(types["csp"], true);
+  EXPECT_EQ(types["documentType"], "text/html");
+  EXPECT_EQ(types["icon"], Json::array({64, 64}));
+}
+
+TEST_F(HostTest, PageCallOfWriteFileWritesTheFile) {
+  host_->wait_for_interface();
+  const fs::path target = home_.path() / "export.json";
+  const std::string contents = "{\n  \"app\": \"murmurel\",\n  \"name\": \"Caf\xc3\xa9 \xf0\x9f\x93\x88\"\n}";
+  const Json answer = host_->eval("return await window.murmurelHost.invoke(\"write_file\", {path: " +
+                                  js_string(target.string()) + ", contents: " + js_string(contents) +
+                                  "});");
+  EXPECT_TRUE(answer.is_null());
+  EXPECT_EQ(slurp(target), contents);
+
+  const Json failure = host_->eval(
+      "try { await window.murmurelHost.invoke(\"write_file\", {path: " +
+      js_string((home_.path() / "missing" / "x.json").string()) +
+      ", contents: \"\"}); return \"resolved\"; } catch (error) { return error; }");
+  EXPECT_EQ(failure, "No such file or directory (os error 2)");
+}
+
+TEST_F(HostTest, CallsWithoutTheKeyOrOutsideTheGrantAreRefused) {
+  host_->wait_for_interface();
+  const fs::path forged = home_.path() / "forged.json";
+  const fs::path genuine = home_.path() / "genuine.json";
+  // A message posted straight to the channel with another key, then a real
+  // call: calls are handled in order, so once the second is answered the
+  // first has been dealt with.
+  const Json refusals = host_->eval(
+      "window.webkit.messageHandlers.murmurel.postMessage(JSON.stringify({id: \"forged\", name: "
+      "\"write_file\", key: \"00000000000000000000000000000000\", args: {path: " +
+      js_string(forged.string()) + ", contents: \"forged\"}}));\n"
+      "await window.murmurelHost.invoke(\"write_file\", {path: " + js_string(genuine.string()) +
+      ", contents: \"genuine\"});\n"
+      "const refused = async (name) => window.murmurelHost.invoke(name, {}).then(() => \"resolved\", "
+      "(error) => error);\n"
+      "return [await refused(\"plugin:dialog|open\"), await refused(\"plugin:dialog|message\"), "
+      "await refused(\"read_file\")];");
+  EXPECT_FALSE(fs::exists(forged));
+  EXPECT_EQ(slurp(genuine), "genuine");
+  EXPECT_EQ(refusals, Json::array({"Command plugin:dialog|open not allowed by ACL",
+                                   "Command plugin:dialog|message not allowed by ACL",
+                                   "Command read_file not found"}));
+}
+
+// The GTK save dialog, driven with the keyboard as a user would.
+std::string wait_for_window(const std::string& name) {
+  for (int i = 0; i < 100; ++i) {
+    const std::string id = run("xdotool search --onlyvisible --name '^" + name + "$' 2>/dev/null | head -n 1");
+    if (!id.empty()) return id;
+    std::this_thread::sleep_for(100ms);
+  }
+  return "";
+}
+
+TEST_F(HostTest, SaveDialogAnswersTheChosenPathOrNullWhenCancelled) {
+  host_->wait_for_interface();
+  const std::string open_dialog = R"JS(
+    return await window.murmurelHost.invoke("plugin:dialog|save", { options: {
+      defaultPath: "murmurel-fernwick-hq.json",
+      filters: [{ name: "Murmurel config", extensions: ["json"] }],
+    } });
+  )JS";
+
+  const fs::path chosen = home_.path() / "chosen.json";
+  int call = host_->send(Json{{"op", "eval"}, {"script", open_dialog}});
+  std::string dialog = wait_for_window("Save");
+  ASSERT_FALSE(dialog.empty()) << "no save dialog appeared";
+  EXPECT_EQ(run("xdotool getwindowname " + dialog), "Save");
+  run("xdotool windowfocus --sync " + dialog + " && sleep 0.3 && xdotool key --clearmodifiers ctrl+a");
+  run("xdotool type --delay 5 '" + chosen.string() + "' && sleep 0.2 && xdotool key Return");
+  Json reply = host_->wait_reply(call);
+  EXPECT_EQ(reply["ok"], true) << reply.dump();
+  EXPECT_EQ(reply["value"], chosen.string());
+  EXPECT_FALSE(fs::exists(chosen)) << "the dialog only names the file";
+
+  call = host_->send(Json{{"op", "eval"}, {"script", open_dialog}});
+  dialog = wait_for_window("Save");
+  ASSERT_FALSE(dialog.empty()) << "no save dialog appeared";
+  run("xdotool windowfocus --sync " + dialog + " && sleep 0.3 && xdotool key Escape");
+  reply = host_->wait_reply(call);
+  EXPECT_EQ(reply["ok"], true) << reply.dump();
+  EXPECT_TRUE(reply["value"].is_null()) << reply.dump();
+}
+
+TEST_F(HostTest, WindowStartsAt1180By760AndCannotShrinkBelow860By520) {
+  host_->wait_event("loaded", 60s);
+  EXPECT_EQ(host_->call(Json{{"op", "size"}}), (Json{{"width", 1180}, {"height", 760}}));
+
+  auto settled_size = [this](int width, int height) {
+    host_->call(Json{{"op", "resize"}, {"width", width}, {"height", height}});
+    Json size;
+    for (int i = 0; i < 40; ++i) {
+      std::this_thread::sleep_for(100ms);
+      size = host_->call(Json{{"op", "size"}});
+    }
+    return size;
+  };
+  EXPECT_EQ(settled_size(400, 300), (Json{{"width", 860}, {"height", 520}}));
+  EXPECT_EQ(settled_size(1300, 900), (Json{{"width", 1300}, {"height", 900}}));
+  EXPECT_EQ(settled_size(860, 1000), (Json{{"width", 860}, {"height", 1000}}));
+}
+
+TEST(HostRestart, LocalStorageSurvivesARestartWithTheSameDataFolder) {
+  TempDir home;
+  std::string marker;
+  Json stored_state;
+  {
+    HostProcess first(home.path());
+    first.wait_for_interface();
+    marker = first.eval("const value = String(Math.random()); localStorage.setItem(\"murmurel.e2e\", value); return value;")
+                 .get<std::string>();
+    stored_state = first.eval("return localStorage.getItem(\"murmurel.state.v4\");");
+    ASSERT_TRUE(stored_state.is_string());
+    EXPECT_EQ(first.quit(), 0);
+  }
+  EXPECT_TRUE(fs::exists(home.path() / "data" / "dev.murmurel.app"))
+      << "web view data lives under the application identifier";
+  {
+    HostProcess second(home.path());
+    second.wait_for_interface();
+    EXPECT_EQ(second.eval("return localStorage.getItem(\"murmurel.e2e\");"), marker);
+    EXPECT_EQ(second.eval("return localStorage.getItem(\"murmurel.state.v4\");"), stored_state);
+    second.quit();
+  }
+  {
+    TempDir other;
+    HostProcess fresh(other.path());
+    fresh.wait_for_interface();
+    EXPECT_TRUE(fresh.eval("return localStorage.getItem(\"murmurel.e2e\");").is_null())
+        << "another data folder starts empty";
+    fresh.quit();
+  }
+}
+
+}  // namespace
+}  // namespace murmurel::e2e
