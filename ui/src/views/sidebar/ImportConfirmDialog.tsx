@@ -33,7 +33,7 @@ export function ImportConfirmDialog({ summary, onConfirm, onCancel }: ImportConf
         <button type="button" className="btn-ghost" onClick={onCancel}>
           Cancel
         </button>
-        <button type="button" className="btn-primary" onClick={onConfirm} autoFocus>
+        <button type="button" className="btn-primary" onClick={onConfirm}>
           Load configuration
         </button>
       </div>
