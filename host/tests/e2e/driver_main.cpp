@@ -3,7 +3,7 @@
 // and the benchmark run scripts in the page and query the window.
 //
 // In:  {"id": 1, "op": "eval", "script": "<async function body>"}
-//      {"id": 2, "op": "size" | "origin" | "xid" | "quit"}
+//      {"id": 2, "op": "size" | "origin" | "page_origin" | "xid" | "quit"}
 //      {"id": 3, "op": "resize", "width": 500, "height": 300}
 // Out: {"id": 1, "ok": true, "value": ...} or {"id": 1, "ok": false, "error": "..."}
 //      {"event": "loaded", "uri": "..."} after every finished page load
@@ -72,6 +72,22 @@ void handle(const std::string& line) {
     int y = 0;
     GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(gtk_window()));
     if (window != nullptr) gdk_window_get_origin(window, &x, &y);
+    answer(id, true, Json{{"x", x}, {"y", y}});
+  } else if (op == "page_origin") {
+    // Where the page's (0, 0) is on the screen, for pointer events.
+    int x = 0;
+    int y = 0;
+    GtkWidget* overlay = gtk_bin_get_child(GTK_BIN(gtk_window()));
+    GtkWidget* page = overlay != nullptr ? gtk_bin_get_child(GTK_BIN(overlay)) : nullptr;
+    GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(gtk_window()));
+    if (page != nullptr && window != nullptr) {
+      int left = 0;
+      int top = 0;
+      gdk_window_get_origin(window, &left, &top);
+      gtk_widget_translate_coordinates(page, GTK_WIDGET(gtk_window()), 0, 0, &x, &y);
+      x += left;
+      y += top;
+    }
     answer(id, true, Json{{"x", x}, {"y", y}});
   } else if (op == "xid") {
     GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(gtk_window()));

@@ -192,6 +192,86 @@ TEST_F(HostTest, WindowStartsAt1180By760AndCannotShrinkBelow860By520) {
   EXPECT_EQ(settled_size(860, 1000), (Json{{"width", 860}, {"height", 1000}}));
 }
 
+// Screen position of the centre of the first element matching `selector`.
+std::pair<int, int> screen_point(HostProcess& host, const std::string& selector) {
+  const Json origin = host.call(Json{{"op", "page_origin"}});
+  const Json rect = host.eval("const box = document.querySelector(" + js_string(selector) +
+                              ").getBoundingClientRect(); return [box.x + box.width / 2, box.y + "
+                              "box.height / 2];");
+  return {origin["x"].get<int>() + static_cast<int>(rect[0].get<double>()),
+          origin["y"].get<int>() + static_cast<int>(rect[1].get<double>())};
+}
+
+void click_at(std::pair<int, int> point) {
+  run("xdotool mousemove --sync " + std::to_string(point.first) + " " +
+      std::to_string(point.second) + " && sleep 0.1 && xdotool click 1");
+}
+
+TEST_F(HostTest, ExportFromTheWorkspaceMenuWritesTheExportDocument) {
+  host_->wait_for_interface();
+  const fs::path target = home_.path() / "exported.json";
+  click_at(screen_point(*host_, ".workspace-title"));
+  const Json entry = host_->eval(R"JS(
+    for (let i = 0; i < 100; i++) {
+      const item = [...document.querySelectorAll("button, [role=menuitem]")]
+        .find((element) => element.textContent.trim() === "Export configuration…");
+      if (item) { item.setAttribute("data-e2e-export", ""); return true; }
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+    return false;
+  )JS");
+  ASSERT_EQ(entry, true) << "the workspace menu shows no export entry";
+  click_at(screen_point(*host_, "[data-e2e-export]"));
+
+  const std::string dialog = wait_for_window("Save");
+  ASSERT_FALSE(dialog.empty()) << "no save dialog appeared";
+  run("xdotool windowfocus --sync " + dialog + " && sleep 0.3 && xdotool key --clearmodifiers ctrl+a");
+  run("xdotool type --delay 5 '" + target.string() + "' && sleep 0.2 && xdotool key Return");
+  for (int i = 0; i < 100 && !fs::exists(target); ++i) std::this_thread::sleep_for(100ms);
+  ASSERT_TRUE(fs::exists(target)) << "nothing was written";
+  std::this_thread::sleep_for(300ms);
+
+  const std::string text = slurp(target);
+  const Json document = Json::parse(text);
+  EXPECT_EQ(document["app"], "murmurel");
+  EXPECT_EQ(document["version"], 4);
+  EXPECT_EQ(document["exportedAt"].get<std::string>().size(), 24u);
+  // Read as text: member order survives only in a string.
+  const Json stored = host_->eval("return localStorage.getItem(\"murmurel.state.v4\");");
+  EXPECT_EQ(document["state"], Json::parse(stored.get<std::string>())) << "the stored state, members in order";
+  // Two-space indentation, no final line feed: exactly what the page's own
+  // serialiser makes of the same document.
+  const Json formatted = host_->eval("return JSON.stringify(JSON.parse(" + js_string(text) + "), null, 2);");
+  EXPECT_EQ(text, formatted.get<std::string>());
+}
+
+TEST_F(HostTest, PressOnTheTitleBarMovesTheWindowButNotOnItsButtons) {
+  host_->wait_for_interface();
+  const Json before = host_->call(Json{{"op", "origin"}});
+
+  // A press on a button inside the title bar does not move the window.
+  const auto button = screen_point(*host_, ".titlebar button");
+  run("xdotool mousemove --sync " + std::to_string(button.first) + " " + std::to_string(button.second) +
+      " mousedown 1 sleep 0.3 mousemove_relative --sync 60 40 sleep 0.3 mouseup 1");
+  std::this_thread::sleep_for(500ms);
+  EXPECT_EQ(host_->call(Json{{"op", "origin"}}), before);
+
+  // A press on the bar's empty left pad does.
+  const auto pad = screen_point(*host_, ".titlebar-pad");
+  run("xdotool mousemove --sync " + std::to_string(pad.first + 20) + " " + std::to_string(pad.second) +
+      " mousedown 1 sleep 0.3 mousemove --sync " + std::to_string(pad.first + 80) + " " +
+      std::to_string(pad.second + 50) + " sleep 0.3 mousemove --sync " +
+      std::to_string(pad.first + 140) + " " + std::to_string(pad.second + 100) +
+      " sleep 0.3 mouseup 1");
+  Json after;
+  for (int i = 0; i < 20; ++i) {
+    std::this_thread::sleep_for(100ms);
+    after = host_->call(Json{{"op", "origin"}});
+  }
+  EXPECT_EQ(after["x"].get<int>() - before["x"].get<int>(), 120) << after.dump();
+  EXPECT_EQ(after["y"].get<int>() - before["y"].get<int>(), 100) << after.dump();
+}
+
 TEST(HostRestart, LocalStorageSurvivesARestartWithTheSameDataFolder) {
   TempDir home;
   std::string marker;
