@@ -222,7 +222,7 @@ function manyMessages(count: number): Message[] {
 
 describe("scrolling", () => {
   it("starts at the end, and goes to the end on another conversation and on a send", async () => {
-    const state = workspace({ "channel:c_main": manyMessages(60), "channel:c_side": manyMessages(40) });
+    const state = workspace({ "channel:c_main": manyMessages(200), "channel:c_side": manyMessages(150) });
     const page = await openWith(app, state);
     expect(await distanceFromEnd(page)).toBeLessThan(1);
 
@@ -239,7 +239,7 @@ describe("scrolling", () => {
   });
 
   it("leaves the list where it is when an old message gets a reaction", async () => {
-    const page = await openWith(app, workspace({ "channel:c_main": manyMessages(60) }));
+    const page = await openWith(app, workspace({ "channel:c_main": manyMessages(200) }));
     const old = row(page, "filler 3.");
     await old.scrollIntoViewIfNeeded();
     const before = await scrollTop(page);

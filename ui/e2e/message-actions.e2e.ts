@@ -175,22 +175,32 @@ describe("reactions", () => {
     expect((await storedMessage(page)).reactions).toBeUndefined();
   });
 
-  it("lays out the 20 emoji in rows of five, the picker above the rows below", async () => {
-    const list = [message("u_bob", "top"), message("u_bob", "below one"), message("u_bob", "below two")];
-    const page = await openWith(app, workspace({ "channel:c_main": list }));
-    const picker = await openPicker(page, "top");
-    const buttons = picker.locator(".emoji-btn");
-    expect(await buttons.count()).toBe(20);
+  it("lays out the 20 emoji in rows of five", async () => {
+    const page = await openWith(app, workspace({ "channel:c_main": [message("u_bob", "top")] }));
+    const buttons = (await openPicker(page, "top")).locator(".emoji-btn");
+    expect(await buttons.allTextContents()).toHaveLength(20);
     const tops = await buttons.evaluateAll((elements) => elements.map((e) => Math.round(e.getBoundingClientRect().top)));
-    expect(new Set(tops).size).toBe(4);
-    expect(tops.slice(0, 5).every((top) => top === tops[0])).toBe(true);
-    // The row below shows its own bar under the pointer; the picker must stay on top of it.
-    const box = (await buttons.nth(4).boundingBox())!;
-    await row(page, "below one").hover();
-    const hit = await page.evaluate(
-      ([x, y]) => document.elementFromPoint(x, y)?.closest(".emoji-picker") !== null,
-      [box.x + box.width / 2, box.y + box.height / 2],
-    );
-    expect(hit).toBe(true);
+    expect(tops.map((top) => tops.indexOf(top))).toEqual([0, 0, 0, 0, 0, 5, 5, 5, 5, 5, 10, 10, 10, 10, 10, 15, 15, 15, 15, 15]);
+  });
+
+  it.each([
+    ["a short list", 3, 0],
+    // Far from the end, where rows are laid out in blocks, at the last row of one block.
+    ["a long list", 300, 49],
+  ])("draws the picker whole and above the rows below it in %s", async (_case, count, index) => {
+    const list = Array.from({ length: count }, (_, i) => message("u_bob", `row ${i}.`));
+    const page = await openWith(app, workspace({ "channel:c_main": list }));
+    await row(page, `row ${index}.`).scrollIntoViewIfNeeded();
+    const buttons = (await openPicker(page, `row ${index}.`)).locator(".emoji-btn");
+    // The row below shows its own bar under the pointer; the picker stays on top of it.
+    await row(page, `row ${index + 1}.`).hover();
+    for (const button of [4, 19]) {
+      const box = (await buttons.nth(button).boundingBox())!;
+      const hit = await page.evaluate(
+        ([x, y]) => document.elementFromPoint(x, y)?.closest(".emoji-picker") !== null,
+        [box.x + box.width / 2, box.y + box.height / 2],
+      );
+      expect(hit, `emoji ${button + 1}`).toBe(true);
+    }
   });
 });

@@ -8,6 +8,7 @@ import { Composer } from "./Composer";
 import { ConversationHeader, ConversationTabs } from "./ConversationHeader";
 import { describeConversation } from "./conversationInfo";
 import { PICKER_SELECTOR } from "./EmojiPicker";
+import { listItems, type MessageBlock } from "./blocks";
 import { groupByDay } from "./groupByDay";
 import { isMessageRecord, rowIds } from "./messageFields";
 import { MessageList } from "./MessageList";
@@ -47,9 +48,14 @@ export function ConversationView({ activeConversation }: { activeConversation: C
   const list: readonly Message[] = Array.isArray(stored) ? stored : NO_MESSAGES;
   // Worked out again only when the list is replaced: day labels keep the
   // values of that moment, and a redraw for anything else costs nothing here.
-  const { runs, ids } = useMemo(() => {
+  // Blocks of rows whose messages are unchanged are carried over, so their
+  // memoised renders are skipped.
+  const previousBlocks = useRef<ReadonlyMap<string, MessageBlock>>(new Map());
+  const { items, total } = useMemo(() => {
     const shown = list.filter(isMessageRecord);
-    return { runs: groupByDay(shown), ids: rowIds(shown) };
+    const { items, blocks } = listItems(groupByDay(shown), rowIds(shown), previousBlocks.current);
+    previousBlocks.current = blocks;
+    return { items, total: shown.length };
   }, [list]);
   const usersById = useMemo(() => indexUsers(state.users), [state.users]);
 
@@ -135,8 +141,9 @@ export function ConversationView({ activeConversation }: { activeConversation: C
           <p>{info.introText}</p>
         </div>
         <MessageList
-          runs={runs}
-          rowIds={ids}
+          key={key}
+          items={items}
+          total={total}
           usersById={usersById}
           currentUserId={currentUserId}
           pointerRow={interaction.pointer}

@@ -1,0 +1,56 @@
+import type { Message } from "../../store/model";
+import type { DayRun } from "./groupByDay";
+
+/** Rows per block: small enough that a change re-renders and re-lays out little, large enough to keep blocks few. */
+export const BLOCK_SIZE = 50;
+
+/** Consecutive messages of one day run, drawn, memoised and laid out as one unit. */
+export interface MessageBlock {
+  key: string;
+  /** Index of the block's first message in the shown list. */
+  start: number;
+  messages: readonly Message[];
+  rowIds: readonly string[];
+}
+
+export type ListItem = { kind: "divider"; key: string; label: string } | { kind: "block"; block: MessageBlock };
+
+function sameBlock(a: MessageBlock, b: MessageBlock): boolean {
+  if (a.start !== b.start || a.messages.length !== b.messages.length) return false;
+  for (let i = 0; i < a.messages.length; i++) {
+    if (a.messages[i] !== b.messages[i] || a.rowIds[i] !== b.rowIds[i]) return false;
+  }
+  return true;
+}
+
+/**
+ * Cuts each day run into blocks of at most BLOCK_SIZE messages, counted from
+ * the run's start so that appending never moves a boundary. A block whose
+ * messages are all the same records as in `previous` is that same object, so
+ * a memoised block skips its render when the list is replaced around it.
+ */
+export function listItems(
+  runs: readonly DayRun[],
+  rowIds: readonly string[],
+  previous: ReadonlyMap<string, MessageBlock> = new Map(),
+): { items: ListItem[]; blocks: Map<string, MessageBlock> } {
+  const items: ListItem[] = [];
+  const blocks = new Map<string, MessageBlock>();
+  for (const run of runs) {
+    items.push({ kind: "divider", key: `day:${rowIds[run.start]}`, label: run.label });
+    for (let offset = 0; offset < run.messages.length; offset += BLOCK_SIZE) {
+      const start = run.start + offset;
+      const fresh: MessageBlock = {
+        key: rowIds[start],
+        start,
+        messages: run.messages.slice(offset, offset + BLOCK_SIZE),
+        rowIds: rowIds.slice(start, start + Math.min(BLOCK_SIZE, run.messages.length - offset)),
+      };
+      const old = previous.get(fresh.key);
+      const block = old && sameBlock(old, fresh) ? old : fresh;
+      blocks.set(block.key, block);
+      items.push({ kind: "block", block });
+    }
+  }
+  return { items, blocks };
+}
