@@ -8,8 +8,10 @@
 // Out: {"id": 1, "ok": true, "value": ...} or {"id": 1, "ok": false, "error": "..."}
 //      {"event": "loaded", "uri": "..."} after every finished page load
 //
-// With --exit-after-paint it prints {"event": "painted"} once the interface has
-// rendered and a frame has been drawn, then quits (for the start-up benchmark).
+// With --exit-after-paint it prints {"event": "painted", ...} once the
+// interface has rendered and a frame has been drawn, with the milliseconds
+// from the start of main() to the window, the finished load, the first
+// rendered content and the drawn frame, then quits (for the start-up benchmark).
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <nlohmann/json.hpp>
@@ -29,6 +31,10 @@ using murmurel::platform::MainWindow;
 MainWindow* g_window = nullptr;
 bool g_exit_after_paint = false;
 bool g_painted = false;
+gint64 g_started_us = 0;  // wall clock, to line up with the page's own clock
+Json g_phases = Json::object();
+
+double elapsed_ms() { return static_cast<double>(g_get_real_time() - g_started_us) / 1000.0; }
 
 void emit(const Json& line) {
   const std::string text = line.dump(-1, ' ', false, Json::error_handler_t::replace);
@@ -123,16 +129,18 @@ gboolean on_stdin(GIOChannel* channel, GIOCondition condition, gpointer) {
   return FALSE;
 }
 
+// Page times are returned on the wall clock (ms since the epoch).
 constexpr const char* kWaitForPaint = R"JS(
-  await new Promise((resolve) => {
+  const rendered = await new Promise((resolve) => {
     const check = () => {
       const root = document.getElementById("root");
-      if (root && root.childElementCount > 0) requestAnimationFrame(() => requestAnimationFrame(resolve));
+      if (root && root.childElementCount > 0) resolve(performance.timeOrigin + performance.now());
       else setTimeout(check, 1);
     };
     check();
   });
-  return true;
+  await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+  return { rendered, painted: performance.timeOrigin + performance.now() };
 )JS";
 
 }  // namespace
@@ -141,10 +149,12 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--exit-after-paint") == 0) g_exit_after_paint = true;
   }
+  g_started_us = g_get_real_time();
   murmurel::HostHooks hooks;
   hooks.single_instance = false;
   hooks.on_window_created = [](MainWindow& window) {
     g_window = &window;
+    g_phases["window"] = elapsed_ms();
     if (g_exit_after_paint) return;
     GIOChannel* channel = g_io_channel_unix_new(0);
     g_io_add_watch(channel, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), on_stdin,
@@ -156,8 +166,18 @@ int main(int argc, char** argv) {
     if (g_exit_after_paint) {
       if (g_painted) return;
       g_painted = true;
-      window.evaluate_script(kWaitForPaint, [](murmurel::Result<std::string>) {
-        emit(Json{{"event", "painted"}});
+      g_phases["loaded"] = elapsed_ms();
+      window.evaluate_script(kWaitForPaint, [](murmurel::Result<std::string> times) {
+        const Json page = times ? Json::parse(*times, nullptr, false) : Json();
+        const double start_ms = static_cast<double>(g_started_us) / 1000.0;
+        for (const char* phase : {"rendered", "painted"}) {
+          if (page.is_object() && page.contains(phase) && page[phase].is_number()) {
+            g_phases[phase] = page[phase].get<double>() - start_ms;
+          }
+        }
+        Json line = Json{{"event", "painted"}};
+        line.update(g_phases);
+        emit(line);
         g_application_quit(g_application_get_default());
       });
       return;
