@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { KeyValueStore } from "../platform/services";
 import type { WorkspaceState } from "./model";
-import { loadState, saveState, STORAGE_KEY } from "./persistence";
+import { loadState, saveState, STORAGE_KEY, storedText } from "./persistence";
 import { createSeedState } from "./seed";
 
 /** A map-backed store whose get and set can be made to fail like a full or locked one. */
@@ -63,8 +63,20 @@ describe("saveState", () => {
     saveState(state, storage);
     expect([...map.keys()]).toEqual([STORAGE_KEY]);
     const text = map.get(STORAGE_KEY)!;
-    expect(text).toBe(JSON.stringify(state));
+    expect(text).toBe(storedText(state));
+    expect(text).not.toMatch(/\s"|":\s|,\s"/);
     expect(JSON.parse(text)).toEqual(state);
+  });
+
+  it("escapes every character beyond Latin-1 so the entry stays one byte per character", () => {
+    const { storage, map } = fakeStorage();
+    const state = createSeedState();
+    state.workspace.name = "Caf\u00e9 \u2014 \u{1F4C8} \ud800 \u00ff\u0100";
+    saveState(state, storage);
+    const text = map.get(STORAGE_KEY)!;
+    expect(text).toMatch(/^[\u0000-\u00ff]*$/);
+    expect(text).toContain('"name":"Caf\u00e9 \\u2014 \\ud83d\\udcc8 \\ud800 \u00ff\\u0100"');
+    expect(loadState(storage)).toEqual(state);
   });
 
   it("drops a refused write silently and keeps the previous value", () => {
