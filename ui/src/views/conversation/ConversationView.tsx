@@ -8,9 +8,7 @@ import { Composer } from "./Composer";
 import { ConversationHeader, ConversationTabs } from "./ConversationHeader";
 import { describeConversation } from "./conversationInfo";
 import { PICKER_SELECTOR } from "./EmojiPicker";
-import { listItems, type MessageBlock } from "./blocks";
-import { groupByDay } from "./groupByDay";
-import { isMessageRecord, rowIds } from "./messageFields";
+import { nextListModel, type ListModel } from "./listModel";
 import { MessageList } from "./MessageList";
 import { ADD_REACTION_ATTRIBUTE, type RowActions } from "./MessageRow";
 
@@ -46,16 +44,14 @@ export function ConversationView({ activeConversation }: { activeConversation: C
 
   const stored = ownValue(state.messages, key);
   const list: readonly Message[] = Array.isArray(stored) ? stored : NO_MESSAGES;
-  // Worked out again only when the list is replaced: day labels keep the
-  // values of that moment, and a redraw for anything else costs nothing here.
-  // Blocks of rows whose messages are unchanged are carried over, so their
-  // memoised renders are skipped.
-  const previousBlocks = useRef<ReadonlyMap<string, MessageBlock>>(new Map());
-  const { items, total } = useMemo(() => {
-    const shown = list.filter(isMessageRecord);
-    const { items, blocks } = listItems(groupByDay(shown), rowIds(shown), previousBlocks.current);
-    previousBlocks.current = blocks;
-    return { items, total: shown.length };
+  // Worked out again only when the list is replaced, so day labels keep the
+  // values of that moment; the previous model lets a send or a reaction cost
+  // little more than the rows it touches.
+  const lastModel = useRef<ListModel | null>(null);
+  const model = useMemo(() => {
+    const next = nextListModel(lastModel.current, list, Date.now());
+    lastModel.current = next;
+    return next;
   }, [list]);
   const usersById = useMemo(() => indexUsers(state.users), [state.users]);
 
@@ -142,8 +138,8 @@ export function ConversationView({ activeConversation }: { activeConversation: C
         </div>
         <MessageList
           key={key}
-          items={items}
-          total={total}
+          items={model.items}
+          total={model.total}
           usersById={usersById}
           currentUserId={currentUserId}
           pointerRow={interaction.pointer}

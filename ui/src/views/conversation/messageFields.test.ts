@@ -10,7 +10,8 @@ describe("rowIds", () => {
   });
 
   it("keeps ids unique when an imported list repeats an id or has none", () => {
-    const ids = rowIds([m({ id: "m_1" }), m({ id: "m_1" }), m({}), m({ id: 5 }), m({ id: "m_1" })]);
+    // The last id is what the repeat of m_1 would be renamed to.
+    const ids = rowIds([m({ id: "m_1" }), m({ id: "m_1" }), m({}), m({ id: 5 }), m({ id: "m_1" }), m({ id: "m_1\u00001" })]);
     expect(new Set(ids).size).toBe(ids.length);
     expect(ids[0]).toBe("m_1");
   });

@@ -29,18 +29,24 @@ export function isEdited(message: Message): boolean {
   return typeof ownValue(message, "editedTs") === "number";
 }
 
+/** The id a row starts from: the message id, or a stand-in by position when it has none. */
+export function baseRowId(message: Message, index: number): string {
+  const id = ownValue(message, "id");
+  return typeof id === "string" ? id : `\u0000${index}`;
+}
+
 /**
  * A React key and interaction id per message: the message id, made unique
  * where an imported list repeats one or lacks it, so that every row keeps its
- * own identity and state.
+ * own identity and state. A later message never changes an earlier one's id.
  */
 export function rowIds(messages: readonly Message[]): string[] {
-  const seen = new Map<string, number>();
+  const used = new Set<string>();
   return messages.map((message, index) => {
-    const id = ownValue(message, "id");
-    const base = typeof id === "string" ? id : `\u0000${index}`;
-    const count = seen.get(base) ?? 0;
-    seen.set(base, count + 1);
-    return count === 0 ? base : `${base}\u0000${count}`;
+    const base = baseRowId(message, index);
+    let id = base;
+    for (let n = 1; used.has(id); n++) id = `${base}\u0000${n}`;
+    used.add(id);
+    return id;
   });
 }
