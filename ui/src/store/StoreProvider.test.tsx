@@ -5,7 +5,7 @@ import { browserServices } from "../platform/browser";
 import { PlatformProvider } from "../platform/PlatformProvider";
 import type { KeyValueStore } from "../platform/services";
 import type { WorkspaceState } from "./model";
-import { STORAGE_KEY } from "./persistence";
+import { STORAGE_KEY, storedText } from "./persistence";
 import { createSeedState } from "./seed";
 import { StoreProvider, useStore } from "./StoreProvider";
 
@@ -43,7 +43,7 @@ describe("StoreProvider", () => {
     const { storage, writes } = recordingStorage(JSON.stringify(state));
     const { result } = renderStore(storage);
     expect(result.current.state).toEqual(state);
-    expect(writes).toEqual([JSON.stringify(state)]);
+    expect(writes).toEqual([storedText(state)]);
   });
 
   it("replaces an unusable entry with the seed right away", () => {
