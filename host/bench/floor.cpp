@@ -13,7 +13,9 @@ gint64 g_started_us = 0;
 double g_window_ms = 0;
 double g_loaded_ms = 0;
 
-double elapsed_ms() { return static_cast<double>(g_get_real_time() - g_started_us) / 1000.0; }
+double elapsed_ms() {
+  return static_cast<double>(g_get_real_time() - g_started_us) / 1000.0;
+}
 
 constexpr const char* kPage =
     "<!doctype html><html><head><meta charset=\"utf-8\"><title>floor</title></head>"
@@ -35,10 +37,11 @@ void on_load(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
   webkit_web_view_call_async_javascript_function(
       view, kWaitForPaint, -1, nullptr, nullptr, nullptr, nullptr,
       [](GObject* source, GAsyncResult* result, gpointer) {
-        JSCValue* value =
-            webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, nullptr);
-        const double painted =
-            value != nullptr ? jsc_value_to_double(value) - static_cast<double>(g_started_us) / 1000.0 : 0;
+        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
+            WEBKIT_WEB_VIEW(source), result, nullptr);
+        const double painted = value != nullptr ? jsc_value_to_double(value) -
+                                                      static_cast<double>(g_started_us) / 1000.0
+                                                : 0;
         if (value != nullptr) g_object_unref(value);
         std::printf("{\"event\":\"painted\",\"window\":%.1f,\"loaded\":%.1f,\"painted\":%.1f}\n",
                     g_window_ms, g_loaded_ms, painted);
@@ -54,8 +57,8 @@ int main(int argc, char** argv) {
   g_started_us = g_get_real_time();
   gtk_init(&argc, &argv);
   gchar* data = g_build_filename(g_get_tmp_dir(), "murmurel-bench-floor", nullptr);
-  WebKitWebsiteDataManager* manager =
-      webkit_website_data_manager_new("base-data-directory", data, "base-cache-directory", data, nullptr);
+  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
+      "base-data-directory", data, "base-cache-directory", data, nullptr);
   g_free(data);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
   webkit_web_context_register_uri_scheme(context, "floor", serve, nullptr, nullptr);

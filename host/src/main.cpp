@@ -2,4 +2,6 @@
 // The program reads no arguments, environment settings or files of its own.
 #include "core/startup.hpp"
 
-int main() { return murmurel::run_host({}); }
+int main() {
+  return murmurel::run_host({});
+}

@@ -28,7 +28,8 @@ std::vector<unsigned char> compress(const std::string& text) {
   std::vector<unsigned char> out(BrotliEncoderMaxCompressedSize(text.size()) + 64);
   std::size_t size = out.size();
   EXPECT_TRUE(BrotliEncoderCompress(11, 22, BROTLI_MODE_GENERIC, text.size(),
-                                    reinterpret_cast<const uint8_t*>(text.data()), &size, out.data()));
+                                    reinterpret_cast<const uint8_t*>(text.data()), &size,
+                                    out.data()));
   out.resize(size);
   return out;
 }
@@ -62,12 +63,15 @@ TEST(CompiledAssets, ServeExactlyTheBuildOutputWithItsMediaType) {
     SCOPED_TRACE(std::string(entry.path));
     const Result<ServedAsset> served = table.serve(entry.path);
     ASSERT_TRUE(served.ok()) << served.error();
-    EXPECT_EQ(served->bytes, slurp(kDist / std::string(entry.path.substr(1))));
+    const std::string built = slurp(kDist / std::string(entry.path.substr(1)));
+    EXPECT_EQ(served->bytes.size(), built.size());
+    EXPECT_TRUE(served->bytes == built) << "served bytes differ from ui/dist (rebuild the host?)";
     EXPECT_EQ(served->media_type, media_type_for(entry.path));
     EXPECT_LT(entry.data.size(), served->bytes.size()) << "stored compressed";
   }
   std::size_t files = 0;
-  for (const auto& entry : fs::recursive_directory_iterator(kDist)) files += entry.is_regular_file();
+  for (const auto& entry : fs::recursive_directory_iterator(kDist))
+    files += entry.is_regular_file();
   EXPECT_EQ(files, table.entries().size()) << "every file of the build is in the table";
 }
 
@@ -114,8 +118,8 @@ TEST(MediaType, FollowsTheExtension) {
 
 TEST(AssetTableTest, UnknownPathsAreNotFound) {
   const AssetTable table = compiled_table();
-  for (const char* path : {"/", "index.html", "/index.htm", "/INDEX.HTML", "/assets/", "/../index.html",
-                           "/index.html/", ""}) {
+  for (const char* path : {"/", "index.html", "/index.htm", "/INDEX.HTML", "/assets/",
+                           "/../index.html", "/index.html/", ""}) {
     const Result<ServedAsset> served = table.serve(path);
     ASSERT_FALSE(served.ok()) << path;
     EXPECT_EQ(served.error(), std::string("asset not found: ") + path);
@@ -131,7 +135,9 @@ TEST(AssetTableTest, BuildRefusesABrokenTable) {
     std::string error;
   };
   for (const Case& c : std::initializer_list<Case>{
-           {"relative path", {index, {"style.css", page, 15}}, "asset path does not begin with /: style.css"},
+           {"relative path",
+            {index, {"style.css", page, 15}},
+            "asset path does not begin with /: style.css"},
            {"duplicate", {index, index}, "asset listed twice: /index.html"},
            {"no document", {{"/a.js", page, 15}}, "the assets hold no /index.html"},
        }) {
@@ -160,8 +166,8 @@ TEST(BrotliDecode, RoundTripsAndRejectsDamage) {
 TEST(AssetTableTest, ACorruptEntryIsAnErrorNotACrash) {
   const std::vector<unsigned char> page = compress("<!doctype html>");
   const std::vector<unsigned char> broken = {1, 2, 3};
-  Result<AssetTable> table =
-      AssetTable::build(std::vector<AssetEntry>{{"/index.html", page, 15}, {"/broken.js", broken, 10}});
+  Result<AssetTable> table = AssetTable::build(
+      std::vector<AssetEntry>{{"/index.html", page, 15}, {"/broken.js", broken, 10}});
   ASSERT_TRUE(table.ok());
   const Result<ServedAsset> served = table->serve("/broken.js");
   ASSERT_FALSE(served.ok());

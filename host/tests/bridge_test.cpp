@@ -93,7 +93,8 @@ const Json kNoWrite = Json{{"path", "/nonexistent-folder/never-written"}};
 INSTANTIATE_TEST_SUITE_P(
     Cases, BridgeDecision,
     ::testing::Values(
-        DecisionCase{"WrongKey", make_call("write_file", kNoWrite, "ffffffffffffffffffffffffffffffff"),
+        DecisionCase{"WrongKey",
+                     make_call("write_file", kNoWrite, "ffffffffffffffffffffffffffffffff"),
                      kOwnPage, "main", "Command write_file not allowed by ACL"},
         DecisionCase{"KeyPrefix", make_call("write_file", kNoWrite, "0123456789abcdef"), kOwnPage,
                      "main", "Command write_file not allowed by ACL"},
@@ -127,18 +128,21 @@ INSTANTIATE_TEST_SUITE_P(
                      "main", "Command Write_File not found"},
         DecisionCase{"GrantedButNotProvided", make_call("plugin:app|version", Json::object()),
                      kOwnPage, "main", "Command plugin:app|version not found"},
-        DecisionCase{"InvalidArguments", make_call("write_file", kNoWrite), kOwnPage, "main",
-                     "invalid args `contents` for command `write_file`: missing required key contents"},
+        DecisionCase{
+            "InvalidArguments", make_call("write_file", kNoWrite), kOwnPage, "main",
+            "invalid args `contents` for command `write_file`: missing required key contents"},
         DecisionCase{"ArgsNotAnObject", make_call("write_file", Json::array({1, 2})), kOwnPage,
-                     "main", "invalid args `path` for command `write_file`: missing required key path"},
-        DecisionCase{"SaveWithoutOptions", make_call("plugin:dialog|save", Json::object()),
-                     kOwnPage, "main",
-                     "invalid args `options` for command `plugin:dialog|save`: missing required key "
-                     "options"},
-        DecisionCase{"SaveWithBadFilters",
-                     make_call("plugin:dialog|save", Json{{"options", {{"filters", "json"}}}}),
-                     kOwnPage, "main",
-                     "invalid args `options` for command `plugin:dialog|save`: filters is not a list"},
+                     "main",
+                     "invalid args `path` for command `write_file`: missing required key path"},
+        DecisionCase{
+            "SaveWithoutOptions", make_call("plugin:dialog|save", Json::object()), kOwnPage, "main",
+            "invalid args `options` for command `plugin:dialog|save`: missing required key "
+            "options"},
+        DecisionCase{
+            "SaveWithBadFilters",
+            make_call("plugin:dialog|save", Json{{"options", {{"filters", "json"}}}}), kOwnPage,
+            "main",
+            "invalid args `options` for command `plugin:dialog|save`: filters is not a list"},
         DecisionCase{"StartDragging", make_call("plugin:window|start_dragging", Json::object()),
                      kOwnPage, "main", ""},
         DecisionCase{"ToggleMaximize",
@@ -162,8 +166,9 @@ TEST_F(BridgeTest, RefusedCallsRunNothing) {
 }
 
 TEST_F(BridgeTest, SaveDialogGetsItsOptionsAndAnswersWhenClosed) {
-  const Json options = {{"defaultPath", "murmurel-fernwick-hq.json"},
-                        {"filters", Json::array({{{"name", "Murmurel config"}, {"extensions", {"json"}}}})}};
+  const Json options = {
+      {"defaultPath", "murmurel-fernwick-hq.json"},
+      {"filters", Json::array({{{"name", "Murmurel config"}, {"extensions", {"json"}}}})}};
   send(call("plugin:dialog|save", Json{{"options", options}}));
   ASSERT_EQ(window_.panels.size(), 1u);
   EXPECT_EQ(window_.panels[0].default_name, "murmurel-fernwick-hq.json");
@@ -234,8 +239,8 @@ TEST_F(BridgeTest, EveryOtherMessageIsAnsweredWithItsOwnId) {
 
 TEST_F(BridgeTest, ReplyScriptIsPlainAsciiAndCarriesTheReply) {
   std::string raw;
-  bridge_.receive(call("nope\xe2\x80\xa8\xc3\xa9", Json::object()), CallOrigin{"main", kOwnPage}, window_,
-                  [&raw](std::string reply) { raw = reply; });
+  bridge_.receive(call("nope\xe2\x80\xa8\xc3\xa9", Json::object()), CallOrigin{"main", kOwnPage},
+                  window_, [&raw](std::string reply) { raw = reply; });
   for (unsigned char c : raw) EXPECT_LT(c, 0x80);
   const std::string script = Bridge::reply_script(raw);
   EXPECT_EQ(script, "window.__murmurelHostReply(" + raw + ");");
@@ -274,9 +279,9 @@ TEST(PermissionGrantTest, HoldsTheSaveDialogAndDraggingButNoOtherDialog) {
                               "plugin:window|internal_toggle_maximize"}) {
     EXPECT_TRUE(grant.allows(allowed)) << allowed;
   }
-  for (const char* refused : {"plugin:dialog|open", "plugin:dialog|message", "plugin:dialog|ask",
-                              "plugin:dialog|confirm", "write_file", "plugin:fs|write_file",
-                              "plugin:shell|open", "plugin:dialog|save "}) {
+  for (const char* refused :
+       {"plugin:dialog|open", "plugin:dialog|message", "plugin:dialog|ask", "plugin:dialog|confirm",
+        "write_file", "plugin:fs|write_file", "plugin:shell|open", "plugin:dialog|save "}) {
     EXPECT_FALSE(grant.allows(refused)) << refused;
   }
   const std::set<std::string> unique(grant.operations().begin(), grant.operations().end());

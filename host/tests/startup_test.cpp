@@ -88,9 +88,9 @@ TEST(WindowIcon, IsTheAppIconAt32PixelsRgba) {
   };
   auto at = [&](int x, int y, int channel) { return icon[(y * 32 + x) * 4 + channel]; };
   for (const Pixel& p : std::initializer_list<Pixel>{
-           {0, 0, 0, 0, 0, 0},              // outside the rounded corner
-           {31, 31, 0, 0, 0, 0},            // likewise, bottom right
-           {2, 16, 0x4a, 0x15, 0x4b, 255},  // tile background
+           {0, 0, 0, 0, 0, 0},               // outside the rounded corner
+           {31, 31, 0, 0, 0, 0},             // likewise, bottom right
+           {2, 16, 0x4a, 0x15, 0x4b, 255},   // tile background
            {16, 16, 0xff, 0xff, 0xff, 255},  // where the bars cross
            {21, 11, 0x36, 0xc5, 0xf0, 255},  // top right circle
            {11, 21, 0x2e, 0xb6, 0x7d, 255},  // bottom left circle

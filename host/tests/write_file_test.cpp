@@ -60,13 +60,13 @@ TEST_P(WriteFileContent, LeavesExactlyTheNewText) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WriteFileContent,
-    ::testing::Values(
-        ContentCase{"NewFile", std::nullopt, "{\n  \"app\": \"murmurel\"\n}"},
-        ContentCase{"EmptyOverFullFile", std::string("something that was there"), ""},
-        ContentCase{"EmptyNewFile", std::nullopt, ""},
-        ContentCase{"ShorterOverLonger", std::string(10000, 'x'), "short"},
-        ContentCase{"Utf8KeptAsBytes", std::nullopt, "Caf\xc3\xa9 \xe2\x80\xa6 \xf0\x9f\x93\x88"},
-        ContentCase{"EmbeddedNulInContents", std::nullopt, std::string("a\0b", 3)}),
+    ::testing::Values(ContentCase{"NewFile", std::nullopt, "{\n  \"app\": \"murmurel\"\n}"},
+                      ContentCase{"EmptyOverFullFile", std::string("something that was there"), ""},
+                      ContentCase{"EmptyNewFile", std::nullopt, ""},
+                      ContentCase{"ShorterOverLonger", std::string(10000, 'x'), "short"},
+                      ContentCase{"Utf8KeptAsBytes", std::nullopt,
+                                  "Caf\xc3\xa9 \xe2\x80\xa6 \xf0\x9f\x93\x88"},
+                      ContentCase{"EmbeddedNulInContents", std::nullopt, std::string("a\0b", 3)}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct FailureCase {
@@ -94,12 +94,11 @@ TEST_P(WriteFileFailure, AnswersTheErrorTextAndCreatesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WriteFileFailure,
-    ::testing::Values(
-        FailureCase{"MissingFolder", "no-such-folder/out.json",
-                    "No such file or directory (os error 2)"},
-        FailureCase{"PathIsAFolder", "folder", "Is a directory (os error 21)"},
-        FailureCase{"NulInPath", std::string("out\0.json", 9),
-                    "file name contained an unexpected NUL byte"}),
+    ::testing::Values(FailureCase{"MissingFolder", "no-such-folder/out.json",
+                                  "No such file or directory (os error 2)"},
+                      FailureCase{"PathIsAFolder", "folder", "Is a directory (os error 21)"},
+                      FailureCase{"NulInPath", std::string("out\0.json", 9),
+                                  "file name contained an unexpected NUL byte"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WriteFileTest, NulInPathTouchesNothingEvenWhenThePrefixExists) {
@@ -158,7 +157,8 @@ struct ArgumentCase {
   std::string expected_error;
 };
 
-class WriteFileArguments : public WriteFileTest, public ::testing::WithParamInterface<ArgumentCase> {};
+class WriteFileArguments : public WriteFileTest,
+                           public ::testing::WithParamInterface<ArgumentCase> {};
 
 Json with_path(Json args, const std::string& path) {
   for (auto& [key, value] : args.items()) {
@@ -187,8 +187,9 @@ TEST_P(WriteFileArguments, RefusedBeforeTheFileIsOpened) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, WriteFileArguments,
     ::testing::Values(
-        ArgumentCase{"MissingContents", Json{{"path", "@PATH@"}},
-                     "invalid args `contents` for command `write_file`: missing required key contents"},
+        ArgumentCase{
+            "MissingContents", Json{{"path", "@PATH@"}},
+            "invalid args `contents` for command `write_file`: missing required key contents"},
         ArgumentCase{"NumericContents", Json{{"path", "@PATH@"}, {"contents", 42}},
                      "invalid args `contents` for command `write_file`: invalid type: integer, "
                      "expected a string"},

@@ -57,7 +57,8 @@ int main(int argc, char** argv) {
   try {
     const fs::path dist = argv[1];
     if (!fs::is_regular_file(dist / "index.html")) {
-      throw std::runtime_error("no interface build at " + dist.string() + " (run npm run build in ui/)");
+      throw std::runtime_error("no interface build at " + dist.string() +
+                               " (run npm run build in ui/)");
     }
     std::vector<fs::path> files;
     for (const auto& entry : fs::recursive_directory_iterator(dist)) {
@@ -90,7 +91,8 @@ int main(int argc, char** argv) {
             << "},\n";
       ++index;
     }
-    out << "const AssetEntry kAssets[] = {\n" << table.str() << "};\n\n}  // namespace\n\n"
+    out << "const AssetEntry kAssets[] = {\n"
+        << table.str() << "};\n\n}  // namespace\n\n"
         << "std::span<const AssetEntry> compiled_assets() { return kAssets; }\n\n"
         << "}  // namespace murmurel\n";
 

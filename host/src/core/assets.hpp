@@ -13,9 +13,9 @@
 namespace murmurel {
 
 struct AssetEntry {
-  std::string_view path;  // request path, begins with "/", compared exactly
+  std::string_view path;                // request path, begins with "/", compared exactly
   std::span<const unsigned char> data;  // Brotli stream
-  std::size_t served_size;  // length once decompressed
+  std::size_t served_size;              // length once decompressed
 };
 
 struct ServedAsset {

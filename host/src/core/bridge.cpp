@@ -28,7 +28,9 @@ bool is_valid_utf8(std::string_view text) {
   }
 }
 
-Result<Json> reply_failure(std::string text) { return fail(std::move(text)); }
+Result<Json> reply_failure(std::string text) {
+  return fail(std::move(text));
+}
 
 }  // namespace
 
@@ -72,7 +74,8 @@ const Command* CommandTable::find(std::string_view name) const {
 
 void ServiceRegistry::add(std::string_view service, std::string_view operation,
                           ServiceOperation handler) {
-  std::string name = std::string(kServicePrefix) + std::string(service) + "|" + std::string(operation);
+  std::string name =
+      std::string(kServicePrefix) + std::string(service) + "|" + std::string(operation);
   operations_.insert_or_assign(std::move(name), std::move(handler));
 }
 
@@ -89,7 +92,8 @@ std::string not_found_text(std::string_view name) {
   return "Command " + std::string(name) + " not found";
 }
 
-std::string invalid_args_text(std::string_view key, std::string_view command, std::string_view what) {
+std::string invalid_args_text(std::string_view key, std::string_view command,
+                              std::string_view what) {
   return "invalid args `" + std::string(key) + "` for command `" + std::string(command) +
          "`: " + std::string(what);
 }
@@ -221,8 +225,8 @@ Result<SavePanelOptions> save_options(const Json& args) {
       const auto extensions = filter.is_object() ? filter.find("extensions") : filter.end();
       if (!filter.is_object() || name == filter.end() || !name->is_string() ||
           extensions == filter.end() || !extensions->is_array()) {
-        return fail(invalid_args_text("options", kSave,
-                                      "a filter needs a name and a list of extensions"));
+        return fail(
+            invalid_args_text("options", kSave, "a filter needs a name and a list of extensions"));
       }
       SaveFilter entry{name->get<std::string>(), {}};
       for (const Json& extension : *extensions) {

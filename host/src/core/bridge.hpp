@@ -64,7 +64,8 @@ struct CallOrigin {
 
 std::string not_allowed_text(std::string_view name);
 std::string not_found_text(std::string_view name);
-std::string invalid_args_text(std::string_view key, std::string_view command, std::string_view what);
+std::string invalid_args_text(std::string_view key, std::string_view command,
+                              std::string_view what);
 
 // Reads a required string member of a call's arguments.
 Result<std::string> string_arg(const Json& args, std::string_view key, std::string_view command);

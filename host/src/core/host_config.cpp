@@ -89,7 +89,8 @@ Result<StartupParts> build_startup_parts(bool use_dev_server) {
   config.window_icon_rgba = compiled_window_icon();
   const auto icon_bytes = static_cast<std::size_t>(config.window_icon_size) *
                           static_cast<std::size_t>(config.window_icon_size) * 4;
-  if (config.window_icon_rgba.size() != icon_bytes) return fail("the window icon has the wrong size");
+  if (config.window_icon_rgba.size() != icon_bytes)
+    return fail("the window icon has the wrong size");
   return StartupParts{config, std::move(assets).value(), PermissionGrant::defaults()};
 }
 

@@ -76,10 +76,9 @@ int run_host(const HostHooks& hooks) {
   spec.message_handler = Bridge::kMessageHandler;
   spec.on_message = [&bridge, &parts](platform::MainWindow& window, std::string_view message) {
     const std::string page = window.current_uri();
-    bridge.receive(message, CallOrigin{parts.config.main_window.label, page}, window,
-                   [&window](std::string reply) {
-                     window.evaluate_script(Bridge::reply_script(reply));
-                   });
+    bridge.receive(
+        message, CallOrigin{parts.config.main_window.label, page}, window,
+        [&window](std::string reply) { window.evaluate_script(Bridge::reply_script(reply)); });
   };
   spec.on_window_created = hooks.on_window_created;
   spec.on_load_finished = hooks.on_load_finished;

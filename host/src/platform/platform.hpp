@@ -30,7 +30,7 @@ class MainWindow : public WindowServices {
 struct LaunchSpec {
   const HostConfig* config = nullptr;
   const AssetTable* assets = nullptr;
-  std::string start_script;  // injected into the host's own pages before their code
+  std::string start_script;          // injected into the host's own pages before their code
   std::string_view message_handler;  // name under which the page posts calls
   std::function<void(MainWindow&, std::string_view message)> on_message;
   std::function<void(MainWindow&)> on_window_created;

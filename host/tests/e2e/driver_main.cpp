@@ -34,7 +34,9 @@ bool g_painted = false;
 gint64 g_started_us = 0;  // wall clock, to line up with the page's own clock
 Json g_phases = Json::object();
 
-double elapsed_ms() { return static_cast<double>(g_get_real_time() - g_started_us) / 1000.0; }
+double elapsed_ms() {
+  return static_cast<double>(g_get_real_time() - g_started_us) / 1000.0;
+}
 
 void emit(const Json& line) {
   const std::string text = line.dump(-1, ' ', false, Json::error_handler_t::replace);
@@ -43,7 +45,9 @@ void emit(const Json& line) {
   std::fflush(stdout);
 }
 
-GtkWindow* gtk_window() { return GTK_WINDOW(g_window->native_handle()); }
+GtkWindow* gtk_window() {
+  return GTK_WINDOW(g_window->native_handle());
+}
 
 void answer(const Json& id, bool ok, Json value) {
   Json out = Json::object();
@@ -61,13 +65,14 @@ void handle(const std::string& line) {
   if (g_window == nullptr) {
     answer(id, false, "the window is not ready");
   } else if (op == "eval") {
-    g_window->evaluate_script(request.value("script", ""), [id](murmurel::Result<std::string> result) {
-      if (!result) {
-        answer(id, false, result.error());
-        return;
-      }
-      answer(id, true, Json::parse(*result, nullptr, false));
-    });
+    g_window->evaluate_script(request.value("script", ""),
+                              [id](murmurel::Result<std::string> result) {
+                                if (!result) {
+                                  answer(id, false, result.error());
+                                  return;
+                                }
+                                answer(id, true, Json::parse(*result, nullptr, false));
+                              });
   } else if (op == "size") {
     int width = 0;
     int height = 0;

@@ -22,7 +22,9 @@ std::string slurp(const fs::path& path) {
   return text.str();
 }
 
-std::string js_string(const std::string& text) { return Json(text).dump(); }
+std::string js_string(const std::string& text) {
+  return Json(text).dump();
+}
 
 class HostTest : public ::testing::Test {
  protected:
@@ -96,17 +98,18 @@ TEST_F(HostTest, AssetsArriveWithTheirMediaTypesAndUnknownPathsFail) {
 TEST_F(HostTest, PageCallOfWriteFileWritesTheFile) {
   host_->wait_for_interface();
   const fs::path target = home_.path() / "export.json";
-  const std::string contents = "{\n  \"app\": \"murmurel\",\n  \"name\": \"Caf\xc3\xa9 \xf0\x9f\x93\x88\"\n}";
-  const Json answer = host_->eval("return await window.murmurelHost.invoke(\"write_file\", {path: " +
-                                  js_string(target.string()) + ", contents: " + js_string(contents) +
-                                  "});");
+  const std::string contents =
+      "{\n  \"app\": \"murmurel\",\n  \"name\": \"Caf\xc3\xa9 \xf0\x9f\x93\x88\"\n}";
+  const Json answer =
+      host_->eval("return await window.murmurelHost.invoke(\"write_file\", {path: " +
+                  js_string(target.string()) + ", contents: " + js_string(contents) + "});");
   EXPECT_TRUE(answer.is_null());
   EXPECT_EQ(slurp(target), contents);
 
-  const Json failure = host_->eval(
-      "try { await window.murmurelHost.invoke(\"write_file\", {path: " +
-      js_string((home_.path() / "missing" / "x.json").string()) +
-      ", contents: \"\"}); return \"resolved\"; } catch (error) { return error; }");
+  const Json failure =
+      host_->eval("try { await window.murmurelHost.invoke(\"write_file\", {path: " +
+                  js_string((home_.path() / "missing" / "x.json").string()) +
+                  ", contents: \"\"}); return \"resolved\"; } catch (error) { return error; }");
   EXPECT_EQ(failure, "No such file or directory (os error 2)");
 }
 
@@ -120,10 +123,13 @@ TEST_F(HostTest, CallsWithoutTheKeyOrOutsideTheGrantAreRefused) {
   const Json refusals = host_->eval(
       "window.webkit.messageHandlers.murmurel.postMessage(JSON.stringify({id: \"forged\", name: "
       "\"write_file\", key: \"00000000000000000000000000000000\", args: {path: " +
-      js_string(forged.string()) + ", contents: \"forged\"}}));\n"
-      "await window.murmurelHost.invoke(\"write_file\", {path: " + js_string(genuine.string()) +
+      js_string(forged.string()) +
+      ", contents: \"forged\"}}));\n"
+      "await window.murmurelHost.invoke(\"write_file\", {path: " +
+      js_string(genuine.string()) +
       ", contents: \"genuine\"});\n"
-      "const refused = async (name) => window.murmurelHost.invoke(name, {}).then(() => \"resolved\", "
+      "const refused = async (name) => window.murmurelHost.invoke(name, {}).then(() => "
+      "\"resolved\", "
       "(error) => error);\n"
       "return [await refused(\"plugin:dialog|open\"), await refused(\"plugin:dialog|message\"), "
       "await refused(\"read_file\")];");
@@ -137,7 +143,8 @@ TEST_F(HostTest, CallsWithoutTheKeyOrOutsideTheGrantAreRefused) {
 // The GTK save dialog, driven with the keyboard as a user would.
 std::string wait_for_window(const std::string& name) {
   for (int i = 0; i < 100; ++i) {
-    const std::string id = run("xdotool search --onlyvisible --name '^" + name + "$' 2>/dev/null | head -n 1");
+    const std::string id =
+        run("xdotool search --onlyvisible --name '^" + name + "$' 2>/dev/null | head -n 1");
     if (!id.empty()) return id;
     std::this_thread::sleep_for(100ms);
   }
@@ -158,7 +165,8 @@ TEST_F(HostTest, SaveDialogAnswersTheChosenPathOrNullWhenCancelled) {
   std::string dialog = wait_for_window("Save");
   ASSERT_FALSE(dialog.empty()) << "no save dialog appeared";
   EXPECT_EQ(run("xdotool getwindowname " + dialog), "Save");
-  run("xdotool windowfocus --sync " + dialog + " && sleep 0.3 && xdotool key --clearmodifiers ctrl+a");
+  run("xdotool windowfocus --sync " + dialog +
+      " && sleep 0.3 && xdotool key --clearmodifiers ctrl+a");
   run("xdotool type --delay 5 '" + chosen.string() + "' && sleep 0.2 && xdotool key Return");
   Json reply = host_->wait_reply(call);
   EXPECT_EQ(reply["ok"], true) << reply.dump();
@@ -225,7 +233,8 @@ TEST_F(HostTest, ExportFromTheWorkspaceMenuWritesTheExportDocument) {
 
   const std::string dialog = wait_for_window("Save");
   ASSERT_FALSE(dialog.empty()) << "no save dialog appeared";
-  run("xdotool windowfocus --sync " + dialog + " && sleep 0.3 && xdotool key --clearmodifiers ctrl+a");
+  run("xdotool windowfocus --sync " + dialog +
+      " && sleep 0.3 && xdotool key --clearmodifiers ctrl+a");
   run("xdotool type --delay 5 '" + target.string() + "' && sleep 0.2 && xdotool key Return");
   for (int i = 0; i < 100 && !fs::exists(target); ++i) std::this_thread::sleep_for(100ms);
   ASSERT_TRUE(fs::exists(target)) << "nothing was written";
@@ -238,10 +247,12 @@ TEST_F(HostTest, ExportFromTheWorkspaceMenuWritesTheExportDocument) {
   EXPECT_EQ(document["exportedAt"].get<std::string>().size(), 24u);
   // Read as text: member order survives only in a string.
   const Json stored = host_->eval("return localStorage.getItem(\"murmurel.state.v4\");");
-  EXPECT_EQ(document["state"], Json::parse(stored.get<std::string>())) << "the stored state, members in order";
+  EXPECT_EQ(document["state"], Json::parse(stored.get<std::string>()))
+      << "the stored state, members in order";
   // Two-space indentation, no final line feed: exactly what the page's own
   // serialiser makes of the same document.
-  const Json formatted = host_->eval("return JSON.stringify(JSON.parse(" + js_string(text) + "), null, 2);");
+  const Json formatted =
+      host_->eval("return JSON.stringify(JSON.parse(" + js_string(text) + "), null, 2);");
   EXPECT_EQ(text, formatted.get<std::string>());
 }
 
@@ -251,18 +262,19 @@ TEST_F(HostTest, PressOnTheTitleBarMovesTheWindowButNotOnItsButtons) {
 
   // A press on a button inside the title bar does not move the window.
   const auto button = screen_point(*host_, ".titlebar button");
-  run("xdotool mousemove --sync " + std::to_string(button.first) + " " + std::to_string(button.second) +
+  run("xdotool mousemove --sync " + std::to_string(button.first) + " " +
+      std::to_string(button.second) +
       " mousedown 1 sleep 0.3 mousemove_relative --sync 60 40 sleep 0.3 mouseup 1");
   std::this_thread::sleep_for(500ms);
   EXPECT_EQ(host_->call(Json{{"op", "origin"}}), before);
 
   // A press on the bar's empty left pad does.
   const auto pad = screen_point(*host_, ".titlebar-pad");
-  run("xdotool mousemove --sync " + std::to_string(pad.first + 20) + " " + std::to_string(pad.second) +
-      " mousedown 1 sleep 0.3 mousemove --sync " + std::to_string(pad.first + 80) + " " +
-      std::to_string(pad.second + 50) + " sleep 0.3 mousemove --sync " +
-      std::to_string(pad.first + 140) + " " + std::to_string(pad.second + 100) +
-      " sleep 0.3 mouseup 1");
+  run("xdotool mousemove --sync " + std::to_string(pad.first + 20) + " " +
+      std::to_string(pad.second) + " mousedown 1 sleep 0.3 mousemove --sync " +
+      std::to_string(pad.first + 80) + " " + std::to_string(pad.second + 50) +
+      " sleep 0.3 mousemove --sync " + std::to_string(pad.first + 140) + " " +
+      std::to_string(pad.second + 100) + " sleep 0.3 mouseup 1");
   Json after;
   for (int i = 0; i < 20; ++i) {
     std::this_thread::sleep_for(100ms);
@@ -279,7 +291,10 @@ TEST(HostRestart, LocalStorageSurvivesARestartWithTheSameDataFolder) {
   {
     HostProcess first(home.path());
     first.wait_for_interface();
-    marker = first.eval("const value = String(Math.random()); localStorage.setItem(\"murmurel.e2e\", value); return value;")
+    marker = first
+                 .eval(
+                     "const value = String(Math.random()); localStorage.setItem(\"murmurel.e2e\", "
+                     "value); return value;")
                  .get<std::string>();
     stored_state = first.eval("return localStorage.getItem(\"murmurel.state.v4\");");
     ASSERT_TRUE(stored_state.is_string());

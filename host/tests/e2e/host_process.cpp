@@ -48,7 +48,8 @@ HostProcess::HostProcess(const fs::path& home) {
 
   std::string program = MURMUREL_DRIVER;
   std::array<char*, 2> argv{program.data(), nullptr};
-  const int spawned = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+  const int spawned =
+      posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   close(in_pipe[0]);
   close(out_pipe[1]);

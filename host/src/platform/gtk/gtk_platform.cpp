@@ -48,9 +48,9 @@ struct AppState {
 // Strings handed to WebKit as response bodies.
 GBytes* bytes_from(std::string data) {
   auto* owned = new std::string(std::move(data));
-  return g_bytes_new_with_free_func(owned->data(), owned->size(),
-                                    [](gpointer text) { delete static_cast<std::string*>(text); },
-                                    owned);
+  return g_bytes_new_with_free_func(
+      owned->data(), owned->size(), [](gpointer text) { delete static_cast<std::string*>(text); },
+      owned);
 }
 
 class GtkMainWindow final : public MainWindow {
@@ -216,9 +216,10 @@ class GtkMainWindow final : public MainWindow {
   void set_icon(const HostConfig& config) {
     if (config.window_icon_rgba.empty()) return;
     const int size = config.window_icon_size;
-    GBytes* bytes = g_bytes_new_static(config.window_icon_rgba.data(), config.window_icon_rgba.size());
-    GObjectPtr<GdkPixbuf> icon(gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, size,
-                                                         size, size * 4));
+    GBytes* bytes =
+        g_bytes_new_static(config.window_icon_rgba.data(), config.window_icon_rgba.size());
+    GObjectPtr<GdkPixbuf> icon(
+        gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, size, size, size * 4));
     g_bytes_unref(bytes);
     gtk_window_set_icon(window_, icon.get());
   }
@@ -254,13 +255,14 @@ class GtkMainWindow final : public MainWindow {
                        static_cast<GtkMainWindow*>(self)->toggle_maximize();
                      }),
                      this);
-    g_signal_connect(window_, "window-state-event",
-                     G_CALLBACK(+[](GtkWidget*, GdkEventWindowState* event, gpointer button) {
-                       const bool maximised = (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
-                       gtk_widget_set_tooltip_text(GTK_WIDGET(button), maximised ? "Restore" : "Maximise");
-                       return FALSE;
-                     }),
-                     maximise);
+    g_signal_connect(
+        window_, "window-state-event",
+        G_CALLBACK(+[](GtkWidget*, GdkEventWindowState* event, gpointer button) {
+          const bool maximised = (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+          gtk_widget_set_tooltip_text(GTK_WIDGET(button), maximised ? "Restore" : "Maximise");
+          return FALSE;
+        }),
+        maximise);
     gtk_box_pack_start(GTK_BOX(box), close, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(box), minimise, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(box), maximise, FALSE, FALSE, 0);
@@ -271,7 +273,10 @@ class GtkMainWindow final : public MainWindow {
     static const GActionEntry kWindowActions[] = {
         {"close",
          +[](GSimpleAction*, GVariant*, gpointer window) { gtk_window_close(GTK_WINDOW(window)); },
-         nullptr, nullptr, nullptr, {}},
+         nullptr,
+         nullptr,
+         nullptr,
+         {}},
     };
     g_action_map_add_action_entries(G_ACTION_MAP(window_), kWindowActions,
                                     G_N_ELEMENTS(kWindowActions), window_);
@@ -297,20 +302,20 @@ class GtkMainWindow final : public MainWindow {
     GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
     const std::string own_pages = config.page_origin() + "*";
     const gchar* allow_list[] = {own_pages.c_str(), nullptr};
-    WebKitUserScript* script = webkit_user_script_new(
-        spec_.start_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
+    WebKitUserScript* script =
+        webkit_user_script_new(spec_.start_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
     webkit_user_content_manager_add_script(content.get(), script);
     webkit_user_script_unref(script);
     const std::string handler(spec_.message_handler);
     webkit_user_content_manager_register_script_message_handler(content.get(), handler.c_str());
     const std::string signal = "script-message-received::" + handler;
-    g_signal_connect(content.get(), signal.c_str(),
-                     G_CALLBACK(+[](WebKitUserContentManager*, WebKitJavascriptResult* result,
-                                    gpointer self) {
-                       static_cast<GtkMainWindow*>(self)->on_script_message(result);
-                     }),
-                     this);
+    g_signal_connect(
+        content.get(), signal.c_str(),
+        G_CALLBACK(+[](WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self) {
+          static_cast<GtkMainWindow*>(self)->on_script_message(result);
+        }),
+        this);
 
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(),
                                          "user-content-manager", content.get(), nullptr));
@@ -319,11 +324,12 @@ class GtkMainWindow final : public MainWindow {
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
 
     g_signal_connect(view_, "decide-policy", G_CALLBACK(&GtkMainWindow::decide_policy), this);
-    g_signal_connect(view_, "create",
-                     G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer) -> GtkWidget* {
-                       return nullptr;  // no second window
-                     }),
-                     nullptr);
+    g_signal_connect(
+        view_, "create",
+        G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer) -> GtkWidget* {
+          return nullptr;  // no second window
+        }),
+        nullptr);
     g_signal_connect(view_, "load-changed",
                      G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
                        auto* window = static_cast<GtkMainWindow*>(self);
@@ -332,13 +338,13 @@ class GtkMainWindow final : public MainWindow {
                        }
                      }),
                      this);
-    g_signal_connect(view_, "web-process-terminated",
-                     G_CALLBACK(+[](WebKitWebView* view, WebKitWebProcessTerminationReason reason,
-                                    gpointer) {
-                       // A crashed page comes back rather than leaving an empty window.
-                       if (reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API) webkit_web_view_reload(view);
-                     }),
-                     nullptr);
+    g_signal_connect(
+        view_, "web-process-terminated",
+        G_CALLBACK(+[](WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer) {
+          // A crashed page comes back rather than leaving an empty window.
+          if (reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API) webkit_web_view_reload(view);
+        }),
+        nullptr);
     g_signal_connect(view_, "context-menu", G_CALLBACK(&GtkMainWindow::trim_context_menu), nullptr);
   }
 
@@ -368,7 +374,8 @@ class GtkMainWindow final : public MainWindow {
     GBytes* bytes = bytes_from(std::move(asset->bytes));
     GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
     g_bytes_unref(bytes);
-    GObjectPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), size));
+    GObjectPtr<WebKitURISchemeResponse> response(
+        webkit_uri_scheme_response_new(stream.get(), size));
     const std::string media_type(asset->media_type);
     webkit_uri_scheme_response_set_content_type(response.get(), media_type.c_str());
     // Also as a header, so that the page's own requests can read it.
@@ -387,8 +394,8 @@ class GtkMainWindow final : public MainWindow {
       return TRUE;
     }
     if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
-      WebKitNavigationAction* action =
-          webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+      WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+          WEBKIT_NAVIGATION_POLICY_DECISION(decision));
       const gchar* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
       if (uri == nullptr || !window->spec_.config->is_own_page(uri)) {
         webkit_policy_decision_ignore(decision);
@@ -449,21 +456,27 @@ void on_activate(GtkApplication* app, gpointer data) {
 
 Result<int> run_application(const LaunchSpec& spec) {
   if (spec.config == nullptr || spec.assets == nullptr) return fail("the host is not configured");
-  if (!gtk_init_check(nullptr, nullptr)) return fail("failed to initialize GTK: cannot open the display");
+  if (!gtk_init_check(nullptr, nullptr))
+    return fail("failed to initialize GTK: cannot open the display");
 
   const std::string identifier(spec.config->identifier);
   if (!g_application_id_is_valid(identifier.c_str())) {
     return fail("invalid application identifier " + identifier);
   }
   g_set_application_name(std::string(spec.config->product_name).c_str());
-  const auto flags = spec.single_instance ? static_cast<GApplicationFlags>(0) : G_APPLICATION_NON_UNIQUE;
+  const auto flags =
+      spec.single_instance ? static_cast<GApplicationFlags>(0) : G_APPLICATION_NON_UNIQUE;
   GObjectPtr<GtkApplication> app(gtk_application_new(identifier.c_str(), flags));
 
   static const GActionEntry kAppActions[] = {
-      {"quit", +[](GSimpleAction*, GVariant*, gpointer application) {
+      {"quit",
+       +[](GSimpleAction*, GVariant*, gpointer application) {
          g_application_quit(G_APPLICATION(application));
        },
-       nullptr, nullptr, nullptr, {}},
+       nullptr,
+       nullptr,
+       nullptr,
+       {}},
   };
   g_action_map_add_action_entries(G_ACTION_MAP(app.get()), kAppActions, G_N_ELEMENTS(kAppActions),
                                   app.get());
