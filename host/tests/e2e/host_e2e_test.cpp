@@ -268,6 +268,14 @@ TEST_F(HostTest, PressOnTheTitleBarMovesTheWindowButNotOnItsButtons) {
   std::this_thread::sleep_for(500ms);
   EXPECT_EQ(host_->call(Json{{"op", "origin"}}), before);
 
+  // Nor does a press on an unmarked element inside the marked bar.
+  const auto search = screen_point(*host_, ".titlebar-search");
+  run("xdotool mousemove --sync " + std::to_string(search.first) + " " +
+      std::to_string(search.second) +
+      " mousedown 1 sleep 0.3 mousemove_relative --sync 60 40 sleep 0.3 mouseup 1");
+  std::this_thread::sleep_for(500ms);
+  EXPECT_EQ(host_->call(Json{{"op", "origin"}}), before);
+
   // A press on the bar's empty left pad does.
   const auto pad = screen_point(*host_, ".titlebar-pad");
   run("xdotool mousemove --sync " + std::to_string(pad.first + 20) + " " +
@@ -283,6 +291,56 @@ TEST_F(HostTest, PressOnTheTitleBarMovesTheWindowButNotOnItsButtons) {
   EXPECT_EQ(after["x"].get<int>() - before["x"].get<int>(), 120) << after.dump();
   EXPECT_EQ(after["y"].get<int>() - before["y"].get<int>(), 100) << after.dump();
 }
+
+TEST_F(HostTest, NavigationAwayAndNewWindowsAreRefused) {
+  host_->wait_for_interface();
+  const Json outcome = host_->eval(R"JS(
+    const opened = window.open("murmurel://localhost/index.html");
+    const link = document.createElement("a");
+    link.href = "https://example.com/";
+    link.target = "_blank";
+    document.body.append(link);
+    link.click();
+    link.remove();
+    location.href = "https://example.com/";
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    return { opened: opened === null, href: location.href, root: document.getElementById("root").childElementCount > 0 };
+  )JS");
+  EXPECT_EQ(outcome["opened"], true);
+  EXPECT_EQ(outcome["href"], "murmurel://localhost/index.html");
+  EXPECT_EQ(outcome["root"], true);
+  EXPECT_EQ(run("xdotool search --onlyvisible --name . 2>/dev/null | wc -l"), "1")
+      << "one window only";
+}
+
+// Every way of closing the window ends the process, cleanly.
+struct EndingCase {
+  const char* name;
+  bool click_close_button;
+  const char* keys;
+};
+
+class HostEnding : public HostTest, public ::testing::WithParamInterface<EndingCase> {};
+
+TEST_P(HostEnding, EndsTheProcess) {
+  host_->wait_for_interface();
+  if (GetParam().click_close_button) {
+    // The first of the window buttons, centred in the 40 px strip.
+    const Json origin = host_->call(Json{{"op", "page_origin"}});
+    click_at({origin["x"].get<int>() + 28, origin["y"].get<int>() + 20});
+  } else {
+    const std::string window = std::to_string(host_->call(Json{{"op", "xid"}}).get<long>());
+    run("xdotool windowfocus --sync " + window + " && sleep 0.3 && xdotool key --clearmodifiers " +
+        GetParam().keys);
+  }
+  EXPECT_EQ(host_->wait_exit(20s), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, HostEnding,
+                         ::testing::Values(EndingCase{"CloseButton", true, ""},
+                                           EndingCase{"CtrlW", false, "ctrl+w"},
+                                           EndingCase{"CtrlQ", false, "ctrl+q"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HostRestart, LocalStorageSurvivesARestartWithTheSameDataFolder) {
   TempDir home;

@@ -169,16 +169,22 @@ void HostProcess::wait_for_interface() {
 
 int HostProcess::quit() {
   send(Json{{"op", "quit"}});
-  int status = -1;
-  for (int i = 0; i < 100 && pid_ > 0; ++i) {
+  const int status = wait_exit();
+  if (status == -1) ADD_FAILURE() << "the host did not end";
+  return status;
+}
+
+int HostProcess::wait_exit(std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (pid_ > 0 && std::chrono::steady_clock::now() < deadline) {
+    int status = 0;
     if (waitpid(pid_, &status, WNOHANG) == pid_) {
       pid_ = -1;
       return status;
     }
-    usleep(100 * 1000);
+    usleep(50 * 1000);
   }
-  ADD_FAILURE() << "the host did not end";
-  return status;
+  return -1;
 }
 
 std::string run(const std::string& command) {

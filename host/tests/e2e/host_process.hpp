@@ -38,6 +38,8 @@ class HostProcess {
   void wait_for_interface();
   // Asks the host to quit and waits for it to end; returns its exit status.
   int quit();
+  // Waits for the host to end by itself; its exit status, or -1 on time-out.
+  int wait_exit(std::chrono::milliseconds timeout = 10s);
 
   pid_t pid() const { return pid_; }
 

@@ -20,22 +20,24 @@ using gtk::GObjectPtr;
 
 // The window buttons drawn over the page's title bar strip (40 px, dark).
 constexpr const char* kControlsCss = R"CSS(
-.murmurel-window-controls button {
+button.murmurel-window-control {
   min-width: 16px; min-height: 16px; padding: 0; margin: 0;
   border-radius: 50%; border: none; box-shadow: none; background-image: none;
   background-color: rgba(255, 255, 255, 0.16); color: rgba(255, 255, 255, 0.72);
   -gtk-icon-shadow: none; outline-width: 0;
 }
-.murmurel-window-controls button image { -gtk-icon-transform: scale(0.75); }
-.murmurel-window-controls button:hover { background-color: rgba(255, 255, 255, 0.30); color: #ffffff; }
-.murmurel-window-controls button.close:hover { background-color: #e01e5a; }
-.murmurel-window-controls button:active { background-color: rgba(255, 255, 255, 0.40); }
-.murmurel-window-controls button:focus { box-shadow: 0 0 0 2px #1164a3; }
+button.murmurel-window-control image { -gtk-icon-transform: scale(0.75); }
+button.murmurel-window-control:hover { background-color: rgba(255, 255, 255, 0.30); color: #ffffff; }
+button.murmurel-window-control.close:hover { background-color: #e01e5a; }
+button.murmurel-window-control:active { background-color: rgba(255, 255, 255, 0.40); }
+button.murmurel-window-control:focus { box-shadow: 0 0 0 2px #1164a3; }
 .murmurel-titlebar { min-height: 0; padding: 0; margin: 0; border: none; background: none; box-shadow: none; }
 )CSS";
 
 constexpr int kTitleStrip = 40;
 constexpr int kControlSize = 16;
+constexpr int kControlGap = 8;
+constexpr int kControlsLeft = 20;
 
 class GtkMainWindow;
 
@@ -205,7 +207,7 @@ class GtkMainWindow final : public MainWindow {
     gtk_widget_set_size_request(overlay, options.minimum_size.width, options.minimum_size.height);
     create_web_view(config);
     gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(view_));
-    gtk_overlay_add_overlay(GTK_OVERLAY(overlay), create_controls());
+    add_controls(GTK_OVERLAY(overlay));
     gtk_container_add(GTK_CONTAINER(window_), overlay);
 
     install_actions(app);
@@ -229,23 +231,16 @@ class GtkMainWindow final : public MainWindow {
     gtk_widget_set_size_request(button, kControlSize, kControlSize);
     gtk_widget_set_tooltip_text(button, tooltip);
     gtk_widget_set_can_focus(button, FALSE);
-    gtk_widget_set_valign(button, GTK_ALIGN_CENTER);
+    gtk_style_context_add_class(gtk_widget_get_style_context(button), "murmurel-window-control");
     gtk_style_context_add_class(gtk_widget_get_style_context(button), style_class);
     AtkObject* accessible = gtk_widget_get_accessible(button);
     if (accessible != nullptr) atk_object_set_name(accessible, tooltip);
     return button;
   }
 
-  GtkWidget* create_controls() {
-    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
-    gtk_style_context_add_class(gtk_widget_get_style_context(box), "murmurel-window-controls");
-    gtk_widget_set_halign(box, GTK_ALIGN_START);
-    gtk_widget_set_valign(box, GTK_ALIGN_START);
-    // Inside the page's 70 px left pad (which starts after the bar's 12 px
-    // padding), centred in the 40 px title strip.
-    gtk_widget_set_margin_start(box, 20);
-    gtk_widget_set_size_request(box, -1, kTitleStrip);
-
+  // Each button is an overlay child of its own, so that only the buttons
+  // themselves (not the gaps between them) are taken from the page below.
+  void add_controls(GtkOverlay* overlay) {
     GtkWidget* close = control_button("window-close-symbolic", "Close", "close");
     GtkWidget* minimise = control_button("window-minimize-symbolic", "Minimise", "minimise");
     GtkWidget* maximise = control_button("window-maximize-symbolic", "Maximise", "maximise");
@@ -263,10 +258,17 @@ class GtkMainWindow final : public MainWindow {
           return FALSE;
         }),
         maximise);
-    gtk_box_pack_start(GTK_BOX(box), close, FALSE, FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(box), minimise, FALSE, FALSE, 0);
-    gtk_box_pack_start(GTK_BOX(box), maximise, FALSE, FALSE, 0);
-    return box;
+    // Inside the page's 70 px left pad (which starts after the bar's 12 px
+    // padding), centred in the 40 px title strip.
+    int left = kControlsLeft;
+    for (GtkWidget* button : {close, minimise, maximise}) {
+      gtk_widget_set_halign(button, GTK_ALIGN_START);
+      gtk_widget_set_valign(button, GTK_ALIGN_START);
+      gtk_widget_set_margin_start(button, left);
+      gtk_widget_set_margin_top(button, (kTitleStrip - kControlSize) / 2);
+      gtk_overlay_add_overlay(overlay, button);
+      left += kControlSize + kControlGap;
+    }
   }
 
   void install_actions(GtkApplication* app) {
