@@ -9,20 +9,15 @@
 #include <string>
 
 #include "core/assets.hpp"
+#include "file_text.hpp"
 
 namespace murmurel {
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::slurp;
 
 const fs::path kDist = MURMUREL_UI_DIST;
-
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::vector<unsigned char> compress(const std::string& text) {
   std::vector<unsigned char> out(BrotliEncoderMaxCompressedSize(text.size()) + 64);

@@ -71,6 +71,11 @@ struct DecisionCase {
   std::string expected_error;  // empty: the call succeeds with null
 };
 
+// Test names, not bytes, in listings.
+void PrintTo(const DecisionCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class BridgeDecision : public BridgeTest, public ::testing::WithParamInterface<DecisionCase> {};
 
 TEST_P(BridgeDecision, AnswersOnceWithTheExpectedOutcome) {
@@ -189,6 +194,11 @@ struct PanelOutcome {
   Result<std::optional<std::string>> outcome;
   Json expected;  // the value, or {"error": text}
 };
+
+// Test names, not bytes, in listings.
+void PrintTo(const PanelOutcome& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class SavePanelOutcome : public BridgeTest, public ::testing::WithParamInterface<PanelOutcome> {};
 

@@ -12,23 +12,14 @@
 
 #include "core/bridge.hpp"
 #include "core/write_file.hpp"
+#include "file_text.hpp"
 
 namespace murmurel {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-void put(const fs::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-}
+using testing_support::put;
+using testing_support::slurp;
 
 class WriteFileTest : public ::testing::Test {
  protected:
@@ -46,6 +37,11 @@ struct ContentCase {
   std::optional<std::string> before;  // nothing: the file does not exist yet
   std::string contents;
 };
+
+// Test names, not bytes, in listings.
+void PrintTo(const ContentCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class WriteFileContent : public WriteFileTest, public ::testing::WithParamInterface<ContentCase> {};
 
@@ -74,6 +70,11 @@ struct FailureCase {
   std::string relative_path;  // under the test folder
   std::string expected_error;
 };
+
+// Test names, not bytes, in listings.
+void PrintTo(const FailureCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class WriteFileFailure : public WriteFileTest, public ::testing::WithParamInterface<FailureCase> {};
 
@@ -156,6 +157,11 @@ struct ArgumentCase {
   Json args;  // "@PATH@" stands for the target path
   std::string expected_error;
 };
+
+// Test names, not bytes, in listings.
+void PrintTo(const ArgumentCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class WriteFileArguments : public WriteFileTest,
                            public ::testing::WithParamInterface<ArgumentCase> {};

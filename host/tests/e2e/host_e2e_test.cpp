@@ -8,19 +8,14 @@
 #include <sstream>
 #include <thread>
 
+#include "../file_text.hpp"
 #include "host_process.hpp"
 
 namespace murmurel::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string slurp(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testing_support::slurp;
 
 std::string js_string(const std::string& text) {
   return Json(text).dump();
@@ -319,6 +314,11 @@ struct EndingCase {
   bool click_close_button;
   const char* keys;
 };
+
+// Test names, not bytes, in listings.
+void PrintTo(const EndingCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class HostEnding : public HostTest, public ::testing::WithParamInterface<EndingCase> {};
 
