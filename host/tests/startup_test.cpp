@@ -79,6 +79,14 @@ TEST(OwnPages, AreThoseOfTheHostsOriginOnly) {
   }
 }
 
+TEST(OwnPages, PatternForStartUpScriptsHasNoPort) {
+  HostConfig release;
+  HostConfig dev;
+  dev.use_dev_server = true;
+  EXPECT_EQ(release.own_page_pattern(), "murmurel://localhost/*");
+  EXPECT_EQ(dev.own_page_pattern(), "http://127.0.0.1/*");
+}
+
 TEST(WindowIcon, IsTheAppIconAt32PixelsRgba) {
   const std::span<const unsigned char> icon = compiled_window_icon();
   ASSERT_EQ(icon.size(), 4096u);

@@ -18,6 +18,14 @@ bool HostConfig::is_own_page(std::string_view uri) const {
   return uri.starts_with(page_origin());
 }
 
+std::string HostConfig::own_page_pattern() const {
+  std::string origin = page_origin();
+  const auto host_start = origin.find("://") + 3;
+  const auto port = origin.find(':', host_start);
+  if (port != std::string::npos) origin.erase(port, origin.find('/', port) - port);
+  return origin + "*";
+}
+
 PermissionGrant PermissionGrant::defaults() {
   PermissionGrant grant;
   // The shell's default read-only set (application, events, menus, paths,

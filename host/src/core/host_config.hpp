@@ -47,6 +47,10 @@ struct HostConfig {
   std::string start_url() const;
   // True for a page served from the asset table (or the dev server in a dev build).
   bool is_own_page(std::string_view uri) const;
+  // The web view's match pattern for the own pages, which start-up scripts are
+  // limited to. Such patterns carry no port, so the dev server's page also
+  // needs is_own_page.
+  std::string own_page_pattern() const;
 };
 
 // Host operations callable by the interface, besides the host's own commands.

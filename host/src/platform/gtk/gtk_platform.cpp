@@ -302,7 +302,7 @@ class GtkMainWindow final : public MainWindow {
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
 
     GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
-    const std::string own_pages = config.page_origin() + "*";
+    const std::string own_pages = config.own_page_pattern();
     const gchar* allow_list[] = {own_pages.c_str(), nullptr};
     WebKitUserScript* script =
         webkit_user_script_new(spec_.start_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
