@@ -43,8 +43,10 @@ void on_load(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
                                                       static_cast<double>(g_started_us) / 1000.0
                                                 : 0;
         if (value != nullptr) g_object_unref(value);
-        std::printf("{\"event\":\"painted\",\"window\":%.1f,\"loaded\":%.1f,\"painted\":%.1f}\n",
-                    g_window_ms, g_loaded_ms, painted);
+        std::printf(
+            "{\"event\":\"painted\",\"window\":%.1f,\"loaded\":%.1f,\"framed\":%.1f,\"painted\":%."
+            "1f}\n",
+            g_window_ms, g_loaded_ms, painted, painted);
         std::fflush(stdout);
         gtk_main_quit();
       },

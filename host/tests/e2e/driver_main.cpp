@@ -10,8 +10,9 @@
 //
 // With --exit-after-paint it prints {"event": "painted", ...} once the
 // interface has rendered and a frame has been drawn, with the milliseconds
-// from the start of main() to the window, the finished load, the first
-// rendered content and the drawn frame, then quits (for the start-up benchmark).
+// from the start of main() to the window, the finished load, the first frame
+// after it, the first rendered content and the frame showing it, then quits
+// (for the start-up benchmark).
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <nlohmann/json.hpp>
@@ -134,18 +135,24 @@ gboolean on_stdin(GIOChannel* channel, GIOCondition condition, gpointer) {
   return FALSE;
 }
 
-// Page times are returned on the wall clock (ms since the epoch).
+// Page times are returned on the wall clock (ms since the epoch): the first
+// frame drawn after the load, the interface's first content in #root, and the
+// frame that shows it.
 constexpr const char* kWaitForPaint = R"JS(
+  const now = () => performance.timeOrigin + performance.now();
+  const nextFrame = () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+  await nextFrame();
+  const framed = now();
   const rendered = await new Promise((resolve) => {
     const check = () => {
       const root = document.getElementById("root");
-      if (root && root.childElementCount > 0) resolve(performance.timeOrigin + performance.now());
+      if (root && root.childElementCount > 0) resolve(now());
       else setTimeout(check, 1);
     };
     check();
   });
-  await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
-  return { rendered, painted: performance.timeOrigin + performance.now() };
+  await nextFrame();
+  return { framed, rendered, painted: now() };
 )JS";
 
 }  // namespace
@@ -175,7 +182,7 @@ int main(int argc, char** argv) {
       window.evaluate_script(kWaitForPaint, [](murmurel::Result<std::string> times) {
         const Json page = times ? Json::parse(*times, nullptr, false) : Json();
         const double start_ms = static_cast<double>(g_started_us) / 1000.0;
-        for (const char* phase : {"rendered", "painted"}) {
+        for (const char* phase : {"framed", "rendered", "painted"}) {
           if (page.is_object() && page.contains(phase) && page[phase].is_number()) {
             g_phases[phase] = page[phase].get<double>() - start_ms;
           }
