@@ -44,7 +44,6 @@ class GtkMainWindow;
 struct AppState {
   const LaunchSpec* spec = nullptr;
   std::unique_ptr<GtkMainWindow> window;
-  Result<void> failure;
 };
 
 // Strings handed to WebKit as response bodies.
@@ -109,13 +108,21 @@ class GtkMainWindow final : public MainWindow {
     GtkFileChooser* file_chooser = GTK_FILE_CHOOSER(chooser);
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
     gtk_file_chooser_set_do_overwrite_confirmation(file_chooser, TRUE);
+    // A proposed name with a folder opens in that folder; a bare name in the
+    // user's documents.
+    GCharPtr folder(g_path_get_dirname(options.default_name.c_str()));
+    GCharPtr name(g_path_get_basename(options.default_name.c_str()));
     const gchar* documents = g_get_user_special_dir(G_USER_DIRECTORY_DOCUMENTS);
-    const gchar* start = documents != nullptr && g_file_test(documents, G_FILE_TEST_IS_DIR)
-                             ? documents
-                             : g_get_home_dir();
-    gtk_file_chooser_set_current_folder(file_chooser, start);
-    if (!options.default_name.empty()) {
-      gtk_file_chooser_set_current_name(file_chooser, options.default_name.c_str());
+    if (g_path_is_absolute(folder.get()) && g_file_test(folder.get(), G_FILE_TEST_IS_DIR)) {
+      gtk_file_chooser_set_current_folder(file_chooser, folder.get());
+    } else if (documents != nullptr && g_file_test(documents, G_FILE_TEST_IS_DIR)) {
+      gtk_file_chooser_set_current_folder(file_chooser, documents);
+    } else {
+      gtk_file_chooser_set_current_folder(file_chooser, g_get_home_dir());
+    }
+    if (!options.default_name.empty() && std::string_view(name.get()) != "/" &&
+        std::string_view(name.get()) != ".") {
+      gtk_file_chooser_set_current_name(file_chooser, name.get());
     }
     for (const SaveFilter& filter : options.filters) {
       GtkFileFilter* gtk_filter = gtk_file_filter_new();
@@ -465,6 +472,7 @@ Result<int> run_application(const LaunchSpec& spec) {
   if (!g_application_id_is_valid(identifier.c_str())) {
     return fail("invalid application identifier " + identifier);
   }
+  g_set_prgname(identifier.c_str());  // matches the window to a desktop entry of that name
   g_set_application_name(std::string(spec.config->product_name).c_str());
   const auto flags =
       spec.single_instance ? static_cast<GApplicationFlags>(0) : G_APPLICATION_NON_UNIQUE;
@@ -489,7 +497,6 @@ Result<int> run_application(const LaunchSpec& spec) {
   state.spec = &spec;
   g_signal_connect(app.get(), "activate", G_CALLBACK(on_activate), &state);
   const int status = g_application_run(G_APPLICATION(app.get()), 0, nullptr);
-  if (!state.failure) return fail(state.failure.error());
   state.window.reset();
   return status;
 }
