@@ -43,7 +43,12 @@ constexpr std::string_view kPageScript = R"JS((() => {
 
   // Title bar drag regions: only a press on the marked element itself, never
   // on what it contains or on a control that happens to carry the mark.
+  // A window manager that takes over the first press of a double press for
+  // the move may keep its release from the page, so a quick second press at
+  // the same place counts as a double press too.
   const CONTROLS = "button, input, textarea, select, option, a[href], label, [contenteditable], [role=button]";
+  const DOUBLE_PRESS_MS = 400;
+  let lastPress = null;
   window.addEventListener("mousedown", (event) => {
     if (event.button !== 0) return;
     const target = event.target;
@@ -51,7 +56,11 @@ constexpr std::string_view kPageScript = R"JS((() => {
     if (target.closest(CONTROLS)) return;
     event.preventDefault();
     event.stopImmediatePropagation();
-    const name = event.detail === 2 ? "plugin:window|internal_toggle_maximize" : "plugin:window|start_dragging";
+    const double = event.detail === 2 || (lastPress !== null &&
+      event.timeStamp - lastPress.time < DOUBLE_PRESS_MS &&
+      Math.abs(event.screenX - lastPress.x) < 4 && Math.abs(event.screenY - lastPress.y) < 4);
+    lastPress = double ? null : { time: event.timeStamp, x: event.screenX, y: event.screenY };
+    const name = double ? "plugin:window|internal_toggle_maximize" : "plugin:window|start_dragging";
     invoke(name, {}).catch(() => {});
   }, true);
 })();
