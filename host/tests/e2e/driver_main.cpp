@@ -3,7 +3,7 @@
 // and the benchmark run scripts in the page and query the window.
 //
 // In:  {"id": 1, "op": "eval", "script": "<async function body>"}
-//      {"id": 2, "op": "size" | "origin" | "page_origin" | "xid" | "quit"}
+//      {"id": 2, "op": "size" | "origin" | "page_origin" | "maximized" | "xid" | "quit"}
 //      {"id": 3, "op": "resize", "width": 500, "height": 300}
 // Out: {"id": 1, "ok": true, "value": ...} or {"id": 1, "ok": false, "error": "..."}
 //      {"event": "loaded", "uri": "..."} after every finished page load
@@ -101,6 +101,8 @@ void handle(const std::string& line) {
       y += top;
     }
     answer(id, true, Json{{"x", x}, {"y", y}});
+  } else if (op == "maximized") {
+    answer(id, true, gtk_window_is_maximized(gtk_window()) != FALSE);
   } else if (op == "xid") {
     GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(gtk_window()));
     answer(id, true, window != nullptr ? Json(GDK_WINDOW_XID(window)) : Json());

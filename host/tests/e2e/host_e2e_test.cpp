@@ -342,6 +342,88 @@ INSTANTIATE_TEST_SUITE_P(Ways, HostEnding,
                                            EndingCase{"CtrlQ", false, "ctrl+q"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Maximising needs a window manager; Xvfb has none, so this test brings a
+// small one (openbox) for its own duration.
+class WindowManager {
+ public:
+  WindowManager() {
+    if (run("command -v openbox").empty()) return;
+    pid_ = run("openbox --sm-disable >/dev/null 2>&1 & echo $!");
+    for (int i = 0; i < 50 && !running(); ++i) std::this_thread::sleep_for(100ms);
+  }
+  ~WindowManager() {
+    if (!pid_.empty()) run("kill " + pid_ + "; sleep 0.5");
+  }
+  bool running() const {
+    return !pid_.empty() &&
+           run("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null").find("window id") !=
+               std::string::npos;
+  }
+
+ private:
+  std::string pid_;
+};
+
+TEST(HostUnderWindowManager, TitleBarMovesAndDoublePressOrMaximiseButtonToggleMaximised) {
+  WindowManager manager;
+  if (!manager.running()) GTEST_SKIP() << "openbox is not installed";
+  TempDir home;
+  HostProcess host(home.path());
+  host.wait_for_interface();
+  auto maximized_after = [&host](const std::string& action) {
+    run(action);
+    Json state;
+    for (int i = 0; i < 30; ++i) {
+      std::this_thread::sleep_for(100ms);
+      state = host.call(Json{{"op", "maximized"}});
+    }
+    return state;
+  };
+  // Quick clicks, and a person's double press whose first press is held long
+  // enough for the window manager to begin a move.
+  auto double_press = [&host](bool held) {
+    const auto pad = screen_point(host, ".titlebar-pad");
+    const std::string at = "xdotool mousemove --sync " + std::to_string(pad.first + 20) + " " +
+                           std::to_string(pad.second);
+    return held
+               ? at +
+                     " mousedown 1 sleep 0.12 mouseup 1 sleep 0.08 mousedown 1 sleep 0.12 mouseup 1"
+               : at + " click --repeat 2 --delay 80 1";
+  };
+  ASSERT_EQ(host.call(Json{{"op", "maximized"}}), false);
+  for (bool held : {false, true}) {
+    SCOPED_TRACE(held ? "held presses" : "quick clicks");
+    EXPECT_EQ(maximized_after(double_press(held)), true);
+    EXPECT_EQ(maximized_after(double_press(held)), false);
+  }
+
+  // A held press on the bar moves the window through the window manager.
+  const Json before = host.call(Json{{"op", "origin"}});
+  const auto pad = screen_point(host, ".titlebar-pad");
+  const auto to = [](int x, int y) { return std::to_string(x) + " " + std::to_string(y); };
+  run("xdotool mousemove --sync " + to(pad.first + 20, pad.second) +
+      " mousedown 1 sleep 0.3 mousemove " + to(pad.first + 60, pad.second + 30) +
+      " sleep 0.2 mousemove " + to(pad.first + 100, pad.second + 60) + " sleep 0.2 mousemove " +
+      to(pad.first + 120, pad.second + 70) + " sleep 0.3 mouseup 1");
+  Json after;
+  for (int i = 0; i < 20; ++i) {
+    std::this_thread::sleep_for(100ms);
+    after = host.call(Json{{"op", "origin"}});
+  }
+  EXPECT_EQ(after["x"].get<int>() - before["x"].get<int>(), 100) << after.dump();
+  EXPECT_EQ(after["y"].get<int>() - before["y"].get<int>(), 70) << after.dump();
+
+  // The third window button, centred in the 40 px strip.
+  auto maximise_button = [&host]() {
+    const Json origin = host.call(Json{{"op", "page_origin"}});
+    return "xdotool mousemove --sync " + std::to_string(origin["x"].get<int>() + 76) + " " +
+           std::to_string(origin["y"].get<int>() + 20) + " click 1";
+  };
+  EXPECT_EQ(maximized_after(maximise_button()), true);
+  EXPECT_EQ(maximized_after(maximise_button()), false);
+  host.quit();
+}
+
 TEST(HostRestart, LocalStorageSurvivesARestartWithTheSameDataFolder) {
   TempDir home;
   std::string marker;

@@ -153,6 +153,12 @@ class GtkMainWindow final : public MainWindow {
     GdkSeat* seat = gdk_display_get_default_seat(display);
     GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
     if (pointer == nullptr) return;
+    // The call arrives after a round trip through the page; if the button
+    // is already up (a quick click), a move begun now would hang on the
+    // pointer until the next click and swallow it.
+    GdkModifierType buttons{};
+    gdk_device_get_state(pointer, gtk_widget_get_window(GTK_WIDGET(window_)), nullptr, &buttons);
+    if ((buttons & GDK_BUTTON1_MASK) == 0) return;
     gint x = 0;
     gint y = 0;
     gdk_device_get_position(pointer, nullptr, &x, &y);
