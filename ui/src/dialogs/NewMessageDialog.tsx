@@ -6,7 +6,7 @@ import { Avatar } from "../views/shared/Avatar";
 import { Modal } from "../views/shared/Modal";
 import { userLabel } from "../views/shared/text";
 import { DialogFooter } from "./DialogFooter";
-import { textOf } from "./userFields";
+import { ownText } from "../store/records";
 
 export interface NewMessageDialogProps {
   onClose: () => void;
@@ -44,7 +44,7 @@ export function NewMessageDialog({ onClose, onStart }: NewMessageDialogProps) {
         {people.map((user, index) => {
           const picked = selection.includes(user.id);
           const label = userLabel(user);
-          const handle = `@${textOf(user, "name")}`;
+          const handle = `@${ownText(user, "name")}`;
           return (
             // Ids are not guaranteed unique in an imported file, so the position joins the key.
             <li key={`${index}:${user.id}`}>

@@ -6,7 +6,8 @@ import { Avatar } from "../views/shared/Avatar";
 import { Modal } from "../views/shared/Modal";
 import { userLabel } from "../views/shared/text";
 import { UserForm } from "./UserForm";
-import { statusLabel, textOf, type UserFields } from "./userFields";
+import { ownText } from "../store/records";
+import { statusLabel, type UserFields } from "./userFields";
 
 export interface PeopleManagerProps {
   initialMode: "list" | "add";
@@ -20,9 +21,9 @@ const WIDTHS = { list: 540, add: 460, edit: 460 } as const;
 
 /** The second line of a row: handle, title and status, with a dash for what is empty. */
 function rowDetails(user: User): string {
-  const title = textOf(user, "title");
-  const status = statusLabel(textOf(user, "status"));
-  return `@${textOf(user, "name")} \u00b7 ${title || "\u2014"} \u00b7 ${status || "\u2014"}`;
+  const title = ownText(user, "title");
+  const status = statusLabel(ownText(user, "status"));
+  return `@${ownText(user, "name")} \u00b7 ${title || "\u2014"} \u00b7 ${status || "\u2014"}`;
 }
 
 /**
@@ -111,7 +112,7 @@ export function PeopleManager({ initialMode, onClose }: PeopleManagerProps) {
                 <Avatar user={user} size={40} showStatus />
                 <div className="user-row-main">
                   <div className="user-row-name">
-                    <span>{textOf(user, "displayName")}</span>
+                    <span>{ownText(user, "displayName")}</span>
                     {isCurrent && <span className="you-tag">you</span>}
                   </div>
                   <div className="user-row-sub">{rowDetails(user)}</div>

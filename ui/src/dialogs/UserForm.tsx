@@ -7,7 +7,8 @@ import { DialogFooter } from "./DialogFooter";
 import { ImageEditorActions } from "./ImageEditorActions";
 import { PHOTO_MESSAGES, useImageUpload } from "./imageUpload";
 import { TextField } from "./TextField";
-import { STATUS_OPTIONS, statusLabel, textOf, userFieldsFrom, type UserFields } from "./userFields";
+import { ownText } from "../store/records";
+import { STATUS_OPTIONS, statusLabel, userFieldsFrom, type UserFields } from "./userFields";
 
 export interface UserFormProps {
   /** The user being edited; none for a new user. */
@@ -24,13 +25,13 @@ const PREVIEW_SIZE = 56;
  * lacks (or holds as something other than text) starts empty as well.
  */
 function initialEntries(initial: User | undefined) {
-  const status = textOf(initial, "status");
-  const color = textOf(initial, "avatarColor");
-  const photo = textOf(initial, "avatar");
+  const status = ownText(initial, "status");
+  const color = ownText(initial, "avatarColor");
+  const photo = ownText(initial, "avatar");
   return {
-    fullName: textOf(initial, "displayName"),
-    userName: textOf(initial, "name"),
-    title: textOf(initial, "title"),
+    fullName: ownText(initial, "displayName"),
+    userName: ownText(initial, "name"),
+    title: ownText(initial, "title"),
     status: status !== "" ? status : "active",
     avatarColor: color !== "" ? color : randomAvatarColor(),
     photo: photo !== "" ? photo : null,

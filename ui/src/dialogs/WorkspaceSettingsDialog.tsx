@@ -7,7 +7,7 @@ import { DialogFooter } from "./DialogFooter";
 import { ImageEditorActions } from "./ImageEditorActions";
 import { LOGO_MESSAGES, useImageUpload } from "./imageUpload";
 import { TextField } from "./TextField";
-import { textOf } from "./userFields";
+import { ownText } from "../store/records";
 
 // A no-break space keeps "2 MB" together.
 const LOGO_HINT =
@@ -23,9 +23,9 @@ export interface WorkspaceSettingsDialogProps {
  */
 export function WorkspaceSettingsDialog({ onClose }: WorkspaceSettingsDialogProps) {
   const { state, setWorkspace } = useStore();
-  const [name, setName] = useState(() => textOf(state.workspace, "name"));
+  const [name, setName] = useState(() => ownText(state.workspace, "name"));
   const [logo, setLogo] = useState<string | null>(() => {
-    const stored = textOf(state.workspace, "logo");
+    const stored = ownText(state.workspace, "logo");
     return stored !== "" ? stored : null;
   });
   const [error, setError] = useState("");

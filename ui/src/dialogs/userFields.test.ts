@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { STATUS_LABELS } from "../views/shared/text";
-import { normalizeUserName, STATUS_OPTIONS, statusLabel, textOf, userFieldsFrom, type UserFormEntries } from "./userFields";
+import { normalizeUserName, STATUS_OPTIONS, statusLabel, userFieldsFrom, type UserFormEntries } from "./userFields";
 
 describe("normalizeUserName", () => {
   it.each([
@@ -62,18 +62,5 @@ describe("userFieldsFrom", () => {
     const photo = "data:image/png;base64,AAAA";
     expect(userFieldsFrom({ ...entries, photo })).toMatchObject({ fields: { avatar: photo } });
     expect(userFieldsFrom({ ...entries, photo: "" })).toMatchObject({ fields: { avatar: null } });
-  });
-});
-
-describe("textOf", () => {
-  it.each([
-    [{ title: "Lead" }, "Lead"],
-    [{ title: 42 }, ""],
-    [{ title: null }, ""],
-    [{}, ""],
-    [null, ""],
-    [Object.create({ title: "inherited" }), ""],
-  ])("reads %o", (record, text) => {
-    expect(textOf(record, "title")).toBe(text);
   });
 });

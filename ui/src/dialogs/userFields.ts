@@ -1,7 +1,6 @@
 // Rules of the user form: how the typed entries become a User's fields, and
 // the status vocabulary it offers.
 import type { User, UserStatus } from "../store/model";
-import { ownValue } from "../store/records";
 
 export const STATUS_OPTIONS: readonly UserStatus[] = ["active", "away", "dnd"];
 
@@ -51,8 +50,3 @@ export function userFieldsFrom(entries: UserFormEntries): { fields: UserFields }
   };
 }
 
-/** A member of a stored record that should be text, or "" when it is missing or of another kind. */
-export function textOf(record: unknown, key: string): string {
-  const value = ownValue(record, key);
-  return typeof value === "string" ? value : "";
-}

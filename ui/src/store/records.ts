@@ -15,6 +15,12 @@ export function ownValue(object: unknown, key: string): unknown {
     : undefined;
 }
 
+/** The own member `key` of `record` when it is text, else "": for fields that may come from an import. */
+export function ownText(record: unknown, key: string): string {
+  const value = ownValue(record, key);
+  return typeof value === "string" ? value : "";
+}
+
 /** True when `record` is an object whose own `id` is `id`. */
 export function hasId(record: unknown, id: string): boolean {
   return isJsonObject(record) && ownValue(record, "id") === id;

@@ -4,7 +4,7 @@
 // when it has the right type.
 import type { Channel, ConversationRef, User, WorkspaceState } from "../../store/model";
 import { conversationKey, otherMemberIds } from "../../store/model";
-import { hasId, hasOwn, memberIdsOf, ownValue } from "../../store/records";
+import { hasId, hasOwn, memberIdsOf, ownText, ownValue } from "../../store/records";
 import { STATUS_LABELS, userLabel, userListLabel } from "../shared/text";
 
 export type ConversationKind = "channel" | "missing-channel" | "group" | "one" | "nobody";
@@ -26,10 +26,6 @@ export interface ConversationInfo {
   composerLabel: string;
 }
 
-function textOf(value: unknown): string {
-  return typeof value === "string" ? value : "";
-}
-
 function lookUp(ids: readonly unknown[], userById: (id: string) => User | undefined): User[] {
   const users: User[] = [];
   for (const id of ids) {
@@ -40,7 +36,7 @@ function lookUp(ids: readonly unknown[], userById: (id: string) => User | undefi
 }
 
 function statusLabel(user: User): string {
-  const status = textOf(ownValue(user, "status"));
+  const status = ownText(user, "status");
   return hasOwn(STATUS_LABELS, status) ? STATUS_LABELS[status as keyof typeof STATUS_LABELS] : "";
 }
 
@@ -71,7 +67,7 @@ export function describeConversation(
       const other = others[0];
       const title = userLabel(other);
       const status = statusLabel(other);
-      const handle = `@${textOf(ownValue(other, "name"))}`;
+      const handle = `@${ownText(other, "name")}`;
       return {
         ...none,
         kind: "one",
@@ -108,7 +104,7 @@ export function describeConversation(
       composerLabel: "Message #",
     };
   }
-  const name = textOf(ownValue(channel, "name"));
+  const name = ownText(channel, "name");
   const isPrivate = ownValue(channel, "isPrivate") === true;
   return {
     ...none,
@@ -116,7 +112,7 @@ export function describeConversation(
     isPrivate,
     channelMembers: lookUp(memberIdsOf(channel), userById),
     title: name,
-    topic: textOf(ownValue(channel, "topic")) || "Add a topic",
+    topic: ownText(channel, "topic") || "Add a topic",
     introHeading: `${isPrivate ? "\u{1F512} " : "# "}${name}`,
     introText: `This is the very beginning of the #${name} channel.`,
     composerLabel: `Message #${name}`,
