@@ -251,6 +251,113 @@ TEST_F(HostTest, ExportFromTheWorkspaceMenuWritesTheExportDocument) {
   EXPECT_EQ(text, formatted.get<std::string>());
 }
 
+// Marks the first button whose text is `text` (waiting for it to appear) so
+// that it can be found by selector, and returns whether there was one.
+bool mark_button(HostProcess& host, const std::string& text, const std::string& mark) {
+  const Json found = host.eval(R"JS(
+    for (let i = 0; i < 100; i++) {
+      const item = [...document.querySelectorAll("button")]
+        .find((element) => element.textContent.trim() === )JS" +
+                               js_string(text) + R"JS();
+      if (item) { item.setAttribute()JS" +
+                               js_string(mark) + R"JS(, ""); return true; }
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+    return false;
+  )JS");
+  return found == true;
+}
+
+// Answers the web view's own file chooser with `file`: the dialog's location
+// field takes a typed path.
+void choose_in_file_dialog(const fs::path& file) {
+  std::string dialog;
+  for (int i = 0; i < 100 && dialog.empty(); ++i) {
+    dialog = run(
+        "xdotool search --onlyvisible --name '^(Upload Files?|Open File|Select File)$' 2>/dev/null "
+        "| head -n 1");
+    if (dialog.empty()) std::this_thread::sleep_for(100ms);
+  }
+  ASSERT_FALSE(dialog.empty()) << "no file chooser appeared";
+  run("xdotool windowfocus --sync " + dialog +
+      " && sleep 0.3 && xdotool key --clearmodifiers ctrl+l");
+  run("sleep 0.2 && xdotool type --delay 5 '" + file.string() +
+      "' && sleep 0.3 && xdotool key Return");
+}
+
+// The page's text once `predicate` (a JS expression) holds, or "" on time-out.
+std::string wait_for_page(HostProcess& host, const std::string& predicate,
+                          const std::string& value) {
+  const Json result = host.eval(R"JS(
+    for (let i = 0; i < 150; i++) {
+      if ()JS" + predicate + R"JS() return )JS" +
+                                value + R"JS(;
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+    return "";
+  )JS");
+  return result.is_string() ? result.get<std::string>() : "";
+}
+
+TEST_F(HostTest, ImportThroughTheWebViewsFileChooserReplacesTheWorkspace) {
+  host_->wait_for_interface();
+  const fs::path file = home_.path() / "one-user.json";
+  std::ofstream(file)
+      << R"({"workspace":{"name":"Imported HQ","logo":null},)"
+         R"("users":[{"id":"u_a","name":"ada","displayName":"Ada Byron","title":"",)"
+         R"("avatarColor":"#36c5f0","status":"active"}],)"
+         R"("channels":[{"id":"c_x","name":"lab","topic":"","isPrivate":false,"memberIds":["u_a"]}],)"
+         R"("dmGroups":[],"currentUserId":"u_a",)"
+         R"("messages":{"channel:c_x":[{"id":"m1","authorId":"u_a","text":"hello","ts":1}]}})";
+
+  click_at(screen_point(*host_, ".workspace-title"));
+  ASSERT_TRUE(mark_button(*host_, "Import configuration\u2026", "data-e2e-import"));
+  click_at(screen_point(*host_, "[data-e2e-import]"));
+  choose_in_file_dialog(file);
+
+  const std::string summary =
+      wait_for_page(*host_, "document.querySelector('[role=dialog] .import-summary')",
+                    "document.querySelector('[role=dialog]').innerText");
+  ASSERT_FALSE(summary.empty()) << "no confirmation after choosing the file";
+  EXPECT_NE(summary.find("Load configuration?"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("Imported HQ"), std::string::npos) << summary;
+
+  ASSERT_TRUE(mark_button(*host_, "Load configuration", "data-e2e-load"));
+  click_at(screen_point(*host_, "[data-e2e-load]"));
+  const std::string stored = wait_for_page(
+      *host_, "document.querySelector('.workspace-name')?.textContent === 'Imported HQ'",
+      "localStorage.getItem('murmurel.state.v4')");
+  ASSERT_FALSE(stored.empty()) << "the sidebar does not show the imported workspace";
+  const Json state = Json::parse(stored);
+  EXPECT_EQ(state["workspace"]["name"], "Imported HQ");
+  EXPECT_EQ(state["users"].size(), 1u);
+  EXPECT_EQ(state["users"][0]["avatar"], nullptr) << "the import gives a missing photo its null";
+}
+
+TEST_F(HostTest, LogoUploadThroughTheWebViewsFileChooserKeepsTheImage) {
+  host_->wait_for_interface();
+  const fs::path logo = home_.path() / "logo.svg";
+  std::ofstream(logo)
+      << R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 8 8"><rect width="8" height="8" fill="#e01e5a"/></svg>)";
+
+  click_at(screen_point(*host_, ".workspace-actions .ws-icon"));
+  ASSERT_TRUE(mark_button(*host_, "Upload image", "data-e2e-upload"));
+  click_at(screen_point(*host_, "[data-e2e-upload]"));
+  choose_in_file_dialog(logo);
+
+  const std::string src =
+      wait_for_page(*host_, "document.querySelector('[role=dialog] .ws-logo-img')",
+                    "document.querySelector('[role=dialog] .ws-logo-img').getAttribute('src')");
+  EXPECT_EQ(src.rfind("data:image/svg+xml;base64,", 0), 0u) << src;
+
+  ASSERT_TRUE(mark_button(*host_, "Save", "data-e2e-save"));
+  click_at(screen_point(*host_, "[data-e2e-save]"));
+  const std::string stored =
+      wait_for_page(*host_, "JSON.parse(localStorage.getItem('murmurel.state.v4')).workspace.logo",
+                    "JSON.parse(localStorage.getItem('murmurel.state.v4')).workspace.logo");
+  EXPECT_EQ(stored, src) << "the saved logo is the chosen file's data URL";
+}
+
 TEST_F(HostTest, PressOnTheTitleBarMovesTheWindowButNotOnItsButtons) {
   host_->wait_for_interface();
   const Json before = host_->call(Json{{"op", "origin"}});
