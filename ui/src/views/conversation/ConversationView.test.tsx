@@ -249,3 +249,46 @@ describe("composer", () => {
     expect(field).toHaveProperty("value", "にほん");
   });
 });
+
+describe("keyboard access to the message actions", () => {
+  it("reaches a row with the arrow keys, its action bar with Tab, and keeps the focus in the row after reacting and editing", async () => {
+    const { user, rowOf, stored } = setup(
+      workspace({ "channel:c_one": [msg("m1", "u_bob", "first"), msg("m2", "u_ann", "second")] }),
+    );
+    const list = screen.getByLabelText("Messages");
+    act(() => list.focus());
+
+    await user.keyboard("{ArrowUp}");
+    expect(document.activeElement).toBe(rowOf("second"));
+    await user.keyboard("{ArrowUp}");
+    expect(document.activeElement).toBe(rowOf("first"));
+    // Another user's message: no edit button in its bar.
+    expect(within(rowOf("first")).queryByRole("button", { name: "Edit message" })).toBeNull();
+    await user.keyboard("{ArrowDown}");
+    expect(document.activeElement).toBe(rowOf("second"));
+
+    await user.tab();
+    expect(document.activeElement).toBe(within(rowOf("second")).getByRole("button", { name: "Add reaction" }));
+    await user.keyboard("{Enter}");
+    // The grid follows the bar's buttons: Edit message, More actions, then the first emoji.
+    await user.tab();
+    await user.tab();
+    await user.tab();
+    expect(document.activeElement?.textContent).toBe("👍");
+    await user.keyboard("{Enter}");
+    expect(within(rowOf("second")).getByRole("button", { name: /👍/ })).toBeTruthy();
+    expect(document.activeElement).toBe(rowOf("second"));
+
+    await user.tab();
+    await user.tab();
+    await user.tab();
+    expect(document.activeElement).toBe(within(rowOf("second")).getByRole("button", { name: "Edit message" }));
+    await user.keyboard("{Enter}");
+    await user.keyboard(" again{Enter}");
+    expect(stored().messages["channel:c_one"][1]).toMatchObject({ text: "second again", reactions: { "👍": ["u_ann"] } });
+    expect(document.activeElement).toBe(rowOf("second again"));
+
+    await user.keyboard("{Escape}");
+    expect(document.activeElement).toBe(list);
+  });
+});

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
 import type { ConversationRef, Message, User } from "../../store/model";
 import { isJsonObject } from "../../store/model";
 import { ownValue } from "../../store/records";
@@ -10,7 +10,7 @@ import { describeConversation } from "./conversationInfo";
 import { PICKER_SELECTOR } from "./EmojiPicker";
 import { nextListModel, type ListModel } from "./listModel";
 import { MessageList } from "./MessageList";
-import { ADD_REACTION_ATTRIBUTE, type RowActions } from "./MessageRow";
+import { ADD_REACTION_ATTRIBUTE, ROW_ATTRIBUTE, type RowActions } from "./MessageRow";
 
 /** Which row the pointer is over, which is being edited and which has its picker open, for one key. */
 interface Interaction {
@@ -120,11 +120,32 @@ export function ConversationView({ activeConversation }: { activeConversation: C
 
   const send = useCallback((text: string) => sendMessage(key, text), [key, sendMessage]);
 
+  // Arrow keys move the keyboard focus between rows (from the list itself,
+  // Up enters at the newest message); Escape leaves a row for the list.
+  const moveFocus = useCallback((event: KeyboardEvent<HTMLDivElement>) => {
+    const list = event.currentTarget;
+    const target = event.target as HTMLElement;
+    const onRow = target.hasAttribute(ROW_ATTRIBUTE);
+    if (target !== list && !onRow) return;
+    if (event.key === "Escape" && onRow) {
+      list.focus();
+      return;
+    }
+    if (event.key !== "ArrowUp" && event.key !== "ArrowDown") return;
+    if (!onRow && event.key === "ArrowDown") return;
+    const rows = Array.from(list.querySelectorAll<HTMLElement>(`[${ROW_ATTRIBUTE}]`));
+    const index = onRow ? rows.indexOf(target) : rows.length;
+    const next = rows[event.key === "ArrowUp" ? index - 1 : index + 1];
+    if (!next) return;
+    event.preventDefault();
+    next.focus();
+  }, []);
+
   return (
     <section className="message-view">
       <ConversationHeader info={info} />
       <ConversationTabs />
-      <div className="messages" ref={scroller}>
+      <div className="messages" ref={scroller} tabIndex={0} aria-label="Messages" onKeyDown={moveFocus}>
         <div className="conv-intro">
           {activeConversation.type === "dm" && (
             <div className="intro-avatars">

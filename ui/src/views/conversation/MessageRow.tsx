@@ -1,4 +1,4 @@
-import { memo } from "react";
+import { memo, useLayoutEffect, useRef, type FocusEvent } from "react";
 import type { Message, User } from "../../store/model";
 import { reactionsOf } from "../../store/records";
 import { Avatar } from "../shared/Avatar";
@@ -11,6 +11,9 @@ import { Reactions } from "./Reactions";
 
 /** Marks the buttons whose press never counts as a click away from an open picker. */
 export const ADD_REACTION_ATTRIBUTE = "data-add-reaction";
+
+/** Marks a message row, for moving the keyboard focus between rows. */
+export const ROW_ATTRIBUTE = "data-message-row";
 
 /** What a row can ask of the view; one stable object shared by every row of a conversation. */
 export interface RowActions {
@@ -59,11 +62,35 @@ export const MessageRow = memo(function MessageRow({
   const showActions = (isPointerRow || isPickerOpen) && !isEditing;
   const authorName = author ? (typeof author.displayName === "string" ? author.displayName : "") : "Deleted user";
 
+  // Keyboard focus in a row counts like the pointer over it, so the action
+  // bar can be reached with Tab. When a press inside the row ends in its own
+  // editor or picker closing, the focus would fall to the page: it goes back
+  // to the row instead.
+  const row = useRef<HTMLDivElement>(null);
+  const refocus = useRef(false);
+  const keepingFocus = (act: () => void) => {
+    refocus.current = row.current?.contains(document.activeElement) ?? false;
+    act();
+  };
+  useLayoutEffect(() => {
+    if (!refocus.current) return;
+    refocus.current = false;
+    if (!row.current?.contains(document.activeElement)) row.current?.focus({ preventScroll: true });
+  });
+  const focusLeaves = (event: FocusEvent<HTMLDivElement>) => {
+    if (!event.currentTarget.contains(event.relatedTarget)) actions.pointerLeave(rowId);
+  };
+
   return (
     <div
       className="message"
+      ref={row}
+      tabIndex={-1}
+      {...{ [ROW_ATTRIBUTE]: "" }}
       onMouseEnter={() => actions.pointerEnter(rowId)}
       onMouseLeave={() => actions.pointerLeave(rowId)}
+      onFocus={() => actions.pointerEnter(rowId)}
+      onBlur={focusLeaves}
     >
       {author ? (
         <Avatar user={author} size={36} />
@@ -80,8 +107,8 @@ export const MessageRow = memo(function MessageRow({
         {isEditing ? (
           <MessageEditor
             currentText={text}
-            onSave={(edited) => actions.save(message, edited)}
-            onCancel={actions.cancelEdit}
+            onSave={(edited) => keepingFocus(() => actions.save(message, edited))}
+            onCancel={() => keepingFocus(actions.cancelEdit)}
           />
         ) : (
           <div className="message-text">
@@ -123,7 +150,7 @@ export const MessageRow = memo(function MessageRow({
           <button type="button" className="msg-action-btn" title="More actions" aria-label="More actions">
             <IconDots size={16} />
           </button>
-          {isPickerOpen && <EmojiPicker onPick={(emoji) => actions.pick(message, emoji)} />}
+          {isPickerOpen && <EmojiPicker onPick={(emoji) => keepingFocus(() => actions.pick(message, emoji))} />}
         </div>
       )}
     </div>
