@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Action } from "./actions";
 import type { Message, WorkspaceState } from "./model";
-import { channelKey, dmKey } from "./model";
+import { channelKey, dmKey, isWorkspaceState } from "./model";
 import { applyAction } from "./reducer";
 import { createSeedState } from "./seed";
 
@@ -310,5 +310,31 @@ describe("toggleReaction order", () => {
     const after = toggle(state, "👍", "u_a");
     expect(after.messages.k.map((m) => m.reactions)).toEqual([{ "👍": ["u_a"] }, undefined, { "👍": ["u_a"] }]);
     expect(after.messages.k[1]).toBe(state.messages.k[1]);
+  });
+});
+
+describe("a messages value that is a JSON array", () => {
+  // Accepted by the validity test: it acts as a map keyed "0", "1", … until
+  // the first change to messages turns it into an ordinary map.
+  const withArray = (): WorkspaceState => ({
+    ...createSeedState(),
+    messages: [[{ id: "m_old", authorId: "u_odile", text: "kept", ts: 1 }]] as unknown as WorkspaceState["messages"],
+  });
+
+  it("loads unchanged and becomes a map of the index keys and the new key on the first send", () => {
+    const state = withArray();
+    expect(isWorkspaceState(JSON.parse(JSON.stringify(state)))).toBe(true);
+    const message = { id: "m_new", authorId: "u_tamsin", text: "hi", ts: 2 };
+    const next = applyAction(state, { type: "sendMessage", key: "channel:c_general", message });
+    expect(Array.isArray(next.messages)).toBe(false);
+    expect(JSON.parse(JSON.stringify(next.messages))).toEqual({
+      "0": [{ id: "m_old", authorId: "u_odile", text: "kept", ts: 1 }],
+      "channel:c_general": [message],
+    });
+  });
+
+  it("reads an index key as a conversation key", () => {
+    const next = applyAction(withArray(), { type: "editMessage", key: "0", messageId: "m_old", text: "edited" });
+    expect(next.messages["0"][0]).toMatchObject({ text: "edited" });
   });
 });
