@@ -24,8 +24,8 @@ static const char *PAGE =
     "}, 0);"
     "</script>";
 
-static void on_title(WebKitWebView *view, GParamSpec *spec, gpointer loop) {
-  (void)spec;
+static void on_title(WebKitWebView *view, GParamSpec *pspec, gpointer loop) {
+  (void)pspec;
   const char *title = webkit_web_view_get_title(view);
   if (title && *title) {
     printf("WebKitGTK %u.%u.%u localStorage value limit (characters): %s\n", webkit_get_major_version(),

@@ -69,22 +69,22 @@ int run_host(const HostHooks& hooks) {
 
   // 5.-7. Application, main window, event loop.
   const Bridge bridge(std::move(key).value(), parts.config, parts.grant, commands, services);
-  platform::LaunchSpec spec;
-  spec.config = &parts.config;
-  spec.assets = &parts.assets;
-  spec.start_script = bridge.page_script();
-  spec.message_handler = Bridge::kMessageHandler;
-  spec.on_message = [&bridge, &parts](platform::MainWindow& window, std::string_view message) {
+  platform::LaunchSpec launch;
+  launch.config = &parts.config;
+  launch.assets = &parts.assets;
+  launch.start_script = bridge.page_script();
+  launch.message_handler = Bridge::kMessageHandler;
+  launch.on_message = [&bridge, &parts](platform::MainWindow& window, std::string_view message) {
     const std::string page = window.current_uri();
     bridge.receive(
         message, CallOrigin{parts.config.main_window.label, page}, window,
         [&window](std::string reply) { window.evaluate_script(Bridge::reply_script(reply)); });
   };
-  spec.on_window_created = hooks.on_window_created;
-  spec.on_load_finished = hooks.on_load_finished;
-  spec.single_instance = hooks.single_instance;
+  launch.on_window_created = hooks.on_window_created;
+  launch.on_load_finished = hooks.on_load_finished;
+  launch.single_instance = hooks.single_instance;
 
-  Result<int> status = platform::run_application(spec);
+  Result<int> status = platform::run_application(launch);
   if (!status) {
     // 8.
     std::fprintf(stderr, "error while running Murmurel: %s\n", status.error().c_str());

@@ -41,6 +41,6 @@ struct LaunchSpec {
 // Builds the application, creates the main window, loads the start page and
 // runs the event loop on this thread until the application ends. Fails when
 // the application or the window cannot be made.
-Result<int> run_application(const LaunchSpec& spec);
+Result<int> run_application(const LaunchSpec& launch);
 
 }  // namespace murmurel::platform

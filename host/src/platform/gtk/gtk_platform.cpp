@@ -42,7 +42,7 @@ constexpr int kControlsLeft = 20;
 class GtkMainWindow;
 
 struct AppState {
-  const LaunchSpec* spec = nullptr;
+  const LaunchSpec* launch = nullptr;
   std::unique_ptr<GtkMainWindow> window;
 };
 
@@ -56,7 +56,7 @@ GBytes* bytes_from(std::string data) {
 
 class GtkMainWindow final : public MainWindow {
  public:
-  GtkMainWindow(GtkApplication* app, const LaunchSpec& spec) : spec_(spec) { build(app); }
+  GtkMainWindow(GtkApplication* app, const LaunchSpec& launch) : launch_(launch) { build(app); }
 
   GtkWindow* window() const { return window_; }
 
@@ -192,7 +192,7 @@ class GtkMainWindow final : public MainWindow {
   }
 
   void build(GtkApplication* app) {
-    const HostConfig& config = *spec_.config;
+    const HostConfig& config = *launch_.config;
     const MainWindowOptions& options = config.main_window;
     window_ = GTK_WINDOW(gtk_application_window_new(app));
     gtk_window_set_title(window_, std::string(options.title).c_str());
@@ -318,11 +318,11 @@ class GtkMainWindow final : public MainWindow {
     const std::string own_pages = config.own_page_pattern();
     const gchar* allow_list[] = {own_pages.c_str(), nullptr};
     WebKitUserScript* script =
-        webkit_user_script_new(spec_.start_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        webkit_user_script_new(launch_.start_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
     webkit_user_content_manager_add_script(content.get(), script);
     webkit_user_script_unref(script);
-    const std::string handler(spec_.message_handler);
+    const std::string handler(launch_.message_handler);
     webkit_user_content_manager_register_script_message_handler(content.get(), handler.c_str());
     const std::string signal = "script-message-received::" + handler;
     g_signal_connect(
@@ -348,8 +348,8 @@ class GtkMainWindow final : public MainWindow {
     g_signal_connect(view_, "load-changed",
                      G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
                        auto* window = static_cast<GtkMainWindow*>(self);
-                       if (event == WEBKIT_LOAD_FINISHED && window->spec_.on_load_finished) {
-                         window->spec_.on_load_finished(*window);
+                       if (event == WEBKIT_LOAD_FINISHED && window->launch_.on_load_finished) {
+                         window->launch_.on_load_finished(*window);
                        }
                      }),
                      this);
@@ -367,18 +367,18 @@ class GtkMainWindow final : public MainWindow {
     JSCValue* value = webkit_javascript_result_get_js_value(result);
     if (value == nullptr || !jsc_value_is_string(value)) return;
     GCharPtr text(jsc_value_to_string(value));
-    if (text && spec_.on_message) spec_.on_message(*this, text.get());
+    if (text && launch_.on_message) launch_.on_message(*this, text.get());
   }
 
   static void serve(WebKitURISchemeRequest* request, gpointer self) {
     auto* window = static_cast<GtkMainWindow*>(self);
-    const HostConfig& config = *window->spec_.config;
+    const HostConfig& config = *window->launch_.config;
     const std::string origin =
         std::string(config.scheme) + "://" + std::string(config.scheme_host) + "/";
     const std::string uri = webkit_uri_scheme_request_get_uri(request);
     const char* path = webkit_uri_scheme_request_get_path(request);
     Result<ServedAsset> asset = uri.starts_with(origin) && path != nullptr
-                                    ? window->spec_.assets->serve(path)
+                                    ? window->launch_.assets->serve(path)
                                     : Result<ServedAsset>(fail("asset not found: " + uri));
     if (!asset) {
       GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, asset.error().c_str()));
@@ -412,7 +412,7 @@ class GtkMainWindow final : public MainWindow {
       WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
           WEBKIT_NAVIGATION_POLICY_DECISION(decision));
       const gchar* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-      if (uri == nullptr || !window->spec_.config->is_own_page(uri)) {
+      if (uri == nullptr || !window->launch_.config->is_own_page(uri)) {
         webkit_policy_decision_ignore(decision);
         return TRUE;
       }
@@ -449,7 +449,7 @@ class GtkMainWindow final : public MainWindow {
     return webkit_context_menu_get_n_items(menu) == 0;
   }
 
-  const LaunchSpec& spec_;
+  const LaunchSpec& launch_;
   GtkWindow* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   GObjectPtr<WebKitWebContext> context_;
@@ -462,26 +462,27 @@ void on_activate(GtkApplication* app, gpointer data) {
     state->window->present();
     return;
   }
-  state->window = std::make_unique<GtkMainWindow>(app, *state->spec);
-  if (state->spec->on_window_created) state->spec->on_window_created(*state->window);
-  state->window->load(state->spec->config->start_url());
+  state->window = std::make_unique<GtkMainWindow>(app, *state->launch);
+  if (state->launch->on_window_created) state->launch->on_window_created(*state->window);
+  state->window->load(state->launch->config->start_url());
 }
 
 }  // namespace
 
-Result<int> run_application(const LaunchSpec& spec) {
-  if (spec.config == nullptr || spec.assets == nullptr) return fail("the host is not configured");
+Result<int> run_application(const LaunchSpec& launch) {
+  if (launch.config == nullptr || launch.assets == nullptr)
+    return fail("the host is not configured");
   if (!gtk_init_check(nullptr, nullptr))
     return fail("failed to initialize GTK: cannot open the display");
 
-  const std::string identifier(spec.config->identifier);
+  const std::string identifier(launch.config->identifier);
   if (!g_application_id_is_valid(identifier.c_str())) {
     return fail("invalid application identifier " + identifier);
   }
   g_set_prgname(identifier.c_str());  // matches the window to a desktop entry of that name
-  g_set_application_name(std::string(spec.config->product_name).c_str());
+  g_set_application_name(std::string(launch.config->product_name).c_str());
   const auto flags =
-      spec.single_instance ? static_cast<GApplicationFlags>(0) : G_APPLICATION_NON_UNIQUE;
+      launch.single_instance ? static_cast<GApplicationFlags>(0) : G_APPLICATION_NON_UNIQUE;
   GObjectPtr<GtkApplication> app(gtk_application_new(identifier.c_str(), flags));
 
   static const GActionEntry kAppActions[] = {
@@ -500,7 +501,7 @@ Result<int> run_application(const LaunchSpec& spec) {
   gtk_application_set_accels_for_action(app.get(), "app.quit", quit_keys);
 
   AppState state;
-  state.spec = &spec;
+  state.launch = &launch;
   g_signal_connect(app.get(), "activate", G_CALLBACK(on_activate), &state);
   const int status = g_application_run(G_APPLICATION(app.get()), 0, nullptr);
   state.window.reset();
