@@ -1,5 +1,5 @@
 import type { Message } from "../../store/model";
-import { dayLabel } from "../shared/text";
+import { dayLabel, startOfDay } from "../shared/text";
 import { messageTs } from "./messageFields";
 
 /** A run of neighbouring messages that share a day label. */
@@ -29,9 +29,8 @@ export function groupByDay(messages: readonly Message[], now: number = Date.now(
     if (!(ts >= dayStart && ts < dayEnd)) {
       label = dayLabel(ts, now);
       if (Number.isFinite(ts)) {
-        const date = new Date(ts);
-        dayStart = new Date(date.getFullYear(), date.getMonth(), date.getDate()).getTime();
-        dayEnd = new Date(date.getFullYear(), date.getMonth(), date.getDate() + 1).getTime();
+        dayStart = startOfDay(ts);
+        dayEnd = startOfDay(ts, 1);
       } else {
         dayStart = dayEnd = 0;
       }

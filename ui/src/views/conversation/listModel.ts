@@ -4,7 +4,7 @@
 // message appended, a few records replaced in place) derive the new model
 // from the previous one. The result is always the same as a fresh build.
 import type { Message } from "../../store/model";
-import { dayLabel } from "../shared/text";
+import { dayLabel, startOfDay } from "../shared/text";
 import { BLOCK_SIZE, listItems, type ListItem, type MessageBlock } from "./blocks";
 import { groupByDay } from "./groupByDay";
 import { baseRowId, isMessageRecord, messageTs, rowIds } from "./messageFields";
@@ -27,11 +27,6 @@ export interface ListModel {
 
 /** Most records a change may replace and still be applied in place. */
 const MAX_IN_PLACE = 8;
-
-function startOfDay(now: number): number {
-  const date = new Date(now);
-  return new Date(date.getFullYear(), date.getMonth(), date.getDate()).getTime();
-}
 
 /** A model worked out from scratch; blocks that equal one of `previous` are carried over. */
 export function buildListModel(list: readonly Message[], now: number, previous?: ListModel | null): ListModel {

@@ -3,15 +3,14 @@
 // as an own property and anything of the wrong type reads as absent.
 import type { Message } from "../../store/model";
 import { isJsonObject } from "../../store/model";
-import { ownValue } from "../../store/records";
+import { ownText, ownValue } from "../../store/records";
 
 export function isMessageRecord(value: unknown): value is Message {
   return isJsonObject(value);
 }
 
 export function messageText(message: Message): string {
-  const text = ownValue(message, "text");
-  return typeof text === "string" ? text : "";
+  return ownText(message, "text");
 }
 
 /** The send time, or NaN when the message has none that is usable. */

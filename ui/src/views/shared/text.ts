@@ -60,6 +60,12 @@ function isValidTime(ts: unknown): ts is number {
   return typeof ts === "number" && !Number.isNaN(new Date(ts).getTime());
 }
 
+/** Local midnight starting the calendar day of `ts`, `days` days on (by the calendar, not by 24 hours). */
+export function startOfDay(ts: number, days = 0): number {
+  const date = new Date(ts);
+  return new Date(date.getFullYear(), date.getMonth(), date.getDate() + days).getTime();
+}
+
 function sameCalendarDate(a: Date, b: Date): boolean {
   return a.getFullYear() === b.getFullYear() && a.getMonth() === b.getMonth() && a.getDate() === b.getDate();
 }

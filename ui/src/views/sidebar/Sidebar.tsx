@@ -4,14 +4,14 @@ import { NewMessageDialog } from "../../dialogs/NewMessageDialog";
 import { usePlatform } from "../../platform/PlatformProvider";
 import type { ConversationRef, User } from "../../store/model";
 import { dmKey, isJsonObject, otherMemberIds } from "../../store/model";
-import { memberIdsOf, ownValue } from "../../store/records";
+import { memberIdsOf, ownText, ownValue } from "../../store/records";
 import { useStore } from "../../store/StoreProvider";
 import { exportWorkspace } from "../../store/transfer";
 import type { PeopleManagerMode } from "../frame/routing";
 import { Avatar } from "../shared/Avatar";
 import { DmBadge } from "../shared/DmBadge";
 import { IconChevronDown, IconCompose, IconGear, IconHash, IconMessage, IconSearch, IconStar } from "../shared/icons";
-import { textOf, userLabel, userListLabel } from "../shared/text";
+import { userLabel, userListLabel } from "../shared/text";
 import { ImportConfirmDialog } from "./ImportConfirmDialog";
 import { ImportErrorDialog } from "./ImportErrorDialog";
 import { SHORTCUTS } from "./shortcuts";
@@ -84,7 +84,7 @@ export function Sidebar({ activeConversation, onSelect, onOpenPeopleManager, onO
     });
   const personRows: DmRow[] = state.users
     .filter((user) => isJsonObject(user) && ownValue(user, "id") !== currentUserId)
-    .map((user) => ({ memberIds: [currentUserId, textOf(ownValue(user, "id"))], others: [user], label: userLabel(user) }));
+    .map((user) => ({ memberIds: [currentUserId, ownText(user, "id")], others: [user], label: userLabel(user) }));
 
   return (
     <aside className="sidebar" aria-label="Sidebar">
@@ -170,8 +170,8 @@ export function Sidebar({ activeConversation, onSelect, onOpenPeopleManager, onO
           onAdd={() => setCreateChannelOpen(true)}
         >
           {state.channels.map((channel, index) => {
-            const id = textOf(ownValue(channel, "id"));
-            const name = textOf(ownValue(channel, "name"));
+            const id = ownText(channel, "id");
+            const name = ownText(channel, "name");
             const marker = ownValue(channel, "isPrivate") === true ? "🔒" : "#";
             return (
               <SidebarRow
