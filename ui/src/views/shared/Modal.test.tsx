@@ -37,32 +37,20 @@ describe("Modal", () => {
     expect(screen.getByRole("button", { name: "Close" }).textContent).toBe("✕");
   });
 
-  it.each([
-    ["the close button", () => fireEvent.click(screen.getByRole("button", { name: "Close" }))],
-    ["Escape on the page", () => fireEvent.keyDown(document.body, { key: "Escape" })],
-    ["Escape in a text field", () => fireEvent.keyDown(screen.getByLabelText("Name"), { key: "Escape" })],
-    ["a press on the backdrop, before release", () => fireEvent.mouseDown(document.querySelector(".modal-backdrop")!)],
-  ])("closes on %s", (_how, act) => {
-    const onClose = vi.fn();
-    render(
-      <Modal title="Rename" onClose={onClose}>
-        <input aria-label="Name" />
-      </Modal>,
-    );
-    act();
-    expect(onClose).toHaveBeenCalledTimes(1);
-  });
-
-  it.each([
+  it.each<[string, () => void, boolean]>([
+    ["the close button", () => fireEvent.click(screen.getByRole("button", { name: "Close" })), true],
+    ["Escape on the page", () => fireEvent.keyDown(document.body, { key: "Escape" }), true],
+    ["Escape in a text field", () => fireEvent.keyDown(screen.getByLabelText("Name"), { key: "Escape" }), true],
+    ["a press on the backdrop, before release", () => fireEvent.mouseDown(document.querySelector(".modal-backdrop")!), true],
     ["a press inside released on the backdrop", () => {
       fireEvent.mouseDown(screen.getByLabelText("Name"));
       fireEvent.mouseUp(document.querySelector(".modal-backdrop")!);
       fireEvent.click(document.querySelector(".modal-backdrop")!);
-    }],
-    ["a press on the box's own padding", () => fireEvent.mouseDown(screen.getByRole("dialog"))],
-    ["another key", () => fireEvent.keyDown(screen.getByLabelText("Name"), { key: "Enter" })],
-    ["Escape that ends a text composition", () => fireEvent.keyDown(document.body, { key: "Escape", isComposing: true })],
-  ])("stays open on %s", (_how, act) => {
+    }, false],
+    ["a press on the box's own padding", () => fireEvent.mouseDown(screen.getByRole("dialog")), false],
+    ["another key", () => fireEvent.keyDown(screen.getByLabelText("Name"), { key: "Enter" }), false],
+    ["Escape that ends a text composition", () => fireEvent.keyDown(document.body, { key: "Escape", isComposing: true }), false],
+  ])("on %s, closes: %s", (_how, act, closes) => {
     const onClose = vi.fn();
     render(
       <Modal title="Rename" onClose={onClose}>
@@ -70,7 +58,7 @@ describe("Modal", () => {
       </Modal>,
     );
     act();
-    expect(onClose).not.toHaveBeenCalled();
+    expect(onClose).toHaveBeenCalledTimes(closes ? 1 : 0);
   });
 
   it("stops listening for Escape once closed", async () => {
