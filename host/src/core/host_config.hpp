@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "assets.hpp"
+#include "product.hpp"
 #include "result.hpp"
 
 namespace murmurel {
@@ -29,10 +30,11 @@ struct MainWindowOptions {
 };
 
 struct HostConfig {
-  std::string_view product_name = "Murmurel";
-  std::string_view version = "0.1.0";
-  // Names the application to the system and selects the web view's data store.
-  std::string_view identifier = "dev.murmurel.app";
+  std::string_view product_name = product::kName;
+  std::string_view version = product::kVersion;
+  // Names the application to the system and selects the web view's data store;
+  // the launcher and the icons are named after it too.
+  std::string_view identifier = product::kIdentifier;
   std::string_view scheme = "murmurel";
   std::string_view scheme_host = "localhost";
   std::string_view dev_server_url = "http://127.0.0.1:5180/";
@@ -73,7 +75,7 @@ struct StartupParts {
 // Builds configuration, asset table and grant from what is compiled in.
 Result<StartupParts> build_startup_parts(bool use_dev_server);
 
-// The app icon drawn at build time (host/tools/make_icon.cpp).
+// The app icon drawn at build time (host/tools/icons/make_icons.cpp).
 std::span<const unsigned char> compiled_window_icon();
 
 }  // namespace murmurel
