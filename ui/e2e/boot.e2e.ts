@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { storedStateScript, useApp } from "./harness";
+import { storedStateScript, storedText, useApp } from "./harness";
 
 const app = useApp();
 
@@ -8,7 +8,7 @@ describe("start-up", () => {
     const page = await app.open();
     await expect.poll(() => page.title()).toBe("Murmurel");
     await page.getByText("Fernwick HQ").first().waitFor();
-    const stored = await page.evaluate(() => localStorage.getItem("murmurel.state.v4"));
+    const stored = await storedText(page);
     expect(JSON.parse(stored!).workspace.name).toBe("Fernwick HQ");
   });
 

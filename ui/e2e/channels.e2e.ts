@@ -1,7 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
-import { storedState } from "./dialogFiles";
-import { useApp } from "./harness";
+import { storedState, useApp } from "./harness";
 
 const app = useApp();
 
@@ -49,7 +48,7 @@ describe("creating conversations in the browser", () => {
     await dialog.waitFor({ state: "detached" });
 
     const groups = (await storedState(page)).dmGroups;
-    expect(groups.at(-1).memberIds).toEqual(["u_tamsin", "u_wren", "u_juniper"]);
+    expect(groups.at(-1)?.memberIds).toEqual(["u_tamsin", "u_wren", "u_juniper"]);
     expect(await activeRow(page)).toContain("Wren Ashby, Juniper Acre");
   });
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { Message } from "../src/store/model";
-import { useApp } from "./harness";
+import { storedState, useApp } from "./harness";
 import {
   composer,
   distanceFromEnd,
@@ -12,7 +12,6 @@ import {
   row,
   scrollTop,
   select,
-  storedState,
   workspace,
 } from "./conversationFixtures";
 

@@ -48,10 +48,6 @@ export async function openWith(app: AppHandle, state: WorkspaceState, options: {
   return page;
 }
 
-export async function storedState(page: Page): Promise<WorkspaceState> {
-  return JSON.parse((await page.evaluate(() => localStorage.getItem("murmurel.state.v4")))!);
-}
-
 export function row(page: Page, text: string): Locator {
   return page.locator(".message", { has: page.locator(".message-text", { hasText: text }) });
 }

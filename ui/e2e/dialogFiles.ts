@@ -1,6 +1,5 @@
-// Real files on disk for the upload tests, and the small steps the dialog
-// tests share: choosing a file through the page's chooser and reading the
-// stored workspace back.
+// Real files on disk for the upload tests, and choosing a file through the
+// page's chooser.
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -55,10 +54,4 @@ export function useImageFiles(): ImageFiles {
 export async function chooseFile(page: Page, button: Locator, path: string): Promise<void> {
   const [chooser] = await Promise.all([page.waitForEvent("filechooser"), button.click()]);
   await chooser.setFiles(path);
-}
-
-/** The workspace as last written to local storage. */
-export async function storedState(page: Page) {
-  const text = await page.evaluate(() => localStorage.getItem("murmurel.state.v4"));
-  return JSON.parse(text ?? "null");
 }

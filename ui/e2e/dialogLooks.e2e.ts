@@ -6,8 +6,8 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { describe, expect, it } from "vitest";
 import type { Locator, Page } from "playwright-core";
-import { chooseFile, storedState, useImageFiles } from "./dialogFiles";
-import { storedStateScript, useApp } from "./harness";
+import { chooseFile, useImageFiles } from "./dialogFiles";
+import { storedState, storedStateScript, useApp } from "./harness";
 
 const app = useApp();
 const files = useImageFiles();

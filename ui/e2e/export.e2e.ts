@@ -1,13 +1,13 @@
 import { readFile } from "node:fs/promises";
 import { describe, expect, it } from "vitest";
-import { useApp } from "./harness";
+import { storedState, useApp } from "./harness";
 
 const app = useApp();
 
 describe("export in the browser", () => {
   it("downloads murmurel-fernwick-hq.json holding the export document as two-space JSON", async () => {
     const page = await app.open();
-    const stored = JSON.parse((await page.evaluate(() => localStorage.getItem("murmurel.state.v4")))!);
+    const stored = await storedState(page);
     await page.getByRole("button", { name: "Fernwick HQ", exact: true }).click();
     const [download] = await Promise.all([
       page.waitForEvent("download"),

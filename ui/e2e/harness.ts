@@ -2,6 +2,7 @@
 // context (and so fresh local storage) per test.
 import { chromium, type Browser, type BrowserContext, type Page } from "playwright-core";
 import { afterAll, afterEach, beforeAll, inject } from "vitest";
+import type { WorkspaceState } from "../src/store/model";
 
 export const CHROMIUM = process.env.CHROMIUM_PATH ?? "/usr/bin/chromium";
 
@@ -55,7 +56,27 @@ export function useApp(): AppHandle {
   };
 }
 
+/** The app's one local-storage entry, spelt out so that a changed key fails these tests. */
+export const STATE_KEY = "murmurel.state.v4";
+
+/** An init script that stores `text` under the workspace key before the app starts. */
+export function storedTextScript(text: string): string {
+  return `localStorage.setItem(${JSON.stringify(STATE_KEY)}, ${JSON.stringify(text)});`;
+}
+
 /** An init script that stores `state` under the workspace key before the app starts. */
 export function storedStateScript(state: unknown): string {
-  return `localStorage.setItem("murmurel.state.v4", ${JSON.stringify(JSON.stringify(state))});`;
+  return storedTextScript(JSON.stringify(state));
+}
+
+/** The workspace entry as last written, or null. */
+export function storedText(page: Page): Promise<string | null> {
+  return page.evaluate((key) => localStorage.getItem(key), STATE_KEY);
+}
+
+/** The workspace as last written to local storage. */
+export async function storedState(page: Page): Promise<WorkspaceState> {
+  const text = await storedText(page);
+  if (text === null) throw new Error(`nothing is stored under ${STATE_KEY}`);
+  return JSON.parse(text);
 }

@@ -3,7 +3,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { useApp } from "./harness";
+import { storedState, useApp } from "./harness";
 
 const app = useApp();
 
@@ -58,8 +58,7 @@ async function importError(page: Page) {
   return dialog;
 }
 
-const storedName = (page: Page) =>
-  page.evaluate(() => JSON.parse(localStorage.getItem("murmurel.state.v4")!).workspace.name as string);
+const storedName = async (page: Page) => (await storedState(page)).workspace.name;
 
 describe("import in the browser", () => {
   it("shows the one-user fixture as 1, 1, 0 and 1 with the exact texts, and loads it on confirmation", async () => {

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
-import { useApp } from "./harness";
-import { composer, message, openWith, row, select, storedState, workspace } from "./conversationFixtures";
+import { storedState, useApp } from "./harness";
+import { composer, message, openWith, row, select, workspace } from "./conversationFixtures";
 
 const app = useApp();
 

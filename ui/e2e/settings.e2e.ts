@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
-import { chooseFile, PNG_DATA_URL, storedState, useImageFiles } from "./dialogFiles";
-import { storedStateScript, useApp } from "./harness";
+import { chooseFile, PNG_DATA_URL, useImageFiles } from "./dialogFiles";
+import { storedState, storedStateScript, useApp } from "./harness";
 
 const app = useApp();
 const files = useImageFiles();

@@ -4,13 +4,9 @@ import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import type { WorkspaceState } from "../src/store/model";
 import { MALFORMED_STATE_TEXT } from "../src/store/malformedFixture";
-import { storedStateScript, useApp } from "./harness";
+import { storedState, storedStateScript, storedText, storedTextScript, useApp } from "./harness";
 
 const app = useApp();
-const KEY = "murmurel.state.v4";
-
-const stored = (page: Page) => page.evaluate((key) => localStorage.getItem(key), KEY);
-const storedState = async (page: Page) => JSON.parse((await stored(page))!) as WorkspaceState;
 const composer = (page: Page) => page.locator(".composer input");
 const messageText = (page: Page, text: string) => page.locator(".message-text", { hasText: text });
 
@@ -40,7 +36,7 @@ describe("the stored workspace", () => {
   it("goes on in memory when a write is refused and restarts from the last good write", async () => {
     const page = await app.open();
     await send(page, "Saved");
-    const lastGood = await stored(page);
+    const lastGood = await storedText(page);
     // Fill the origin's storage so that the next write of the workspace does not fit.
     await page.evaluate(() => {
       let size = 8 * 1024 * 1024;
@@ -54,7 +50,7 @@ describe("the stored workspace", () => {
       }
     });
     await send(page, "Only in memory");
-    expect(await stored(page)).toBe(lastGood);
+    expect(await storedText(page)).toBe(lastGood);
 
     await page.reload();
     await messageText(page, "Saved").waitFor();
@@ -66,7 +62,7 @@ describe("the stored workspace", () => {
     ["truncated JSON", '{"workspace":{"name":"Cut'],
     ["a state without dmGroups", JSON.stringify({ workspace: { name: "No groups", logo: null }, users: [], channels: [], currentUserId: "", messages: {} })],
   ])("replaces %s with the seed at start", async (_label, text) => {
-    const page = await app.open({ init: `localStorage.setItem(${JSON.stringify(KEY)}, ${JSON.stringify(text)});` });
+    const page = await app.open({ init: storedTextScript(text) });
     await page.getByText("Fernwick HQ").first().waitFor();
     const state = await storedState(page);
     expect(state.workspace.name).toBe("Fernwick HQ");
@@ -92,7 +88,7 @@ describe("the stored workspace", () => {
 
 describe("a workspace with malformed records", () => {
   it("shows, takes messages and keeps the rest of the records", async () => {
-    const page = await app.open({ init: `localStorage.setItem(${JSON.stringify(KEY)}, ${JSON.stringify(MALFORMED_STATE_TEXT)});` });
+    const page = await app.open({ init: storedTextScript(MALFORMED_STATE_TEXT) });
     const errors = pageErrors(page);
     await page.getByText("Odd").first().waitFor();
     await send(page, "Still works");

@@ -2,7 +2,7 @@
 // encodings, in a real browser on the built app.
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
-import { useApp } from "./harness";
+import { storedState, storedText, useApp } from "./harness";
 
 const app = useApp();
 
@@ -29,7 +29,7 @@ async function chooseMenuEntry(page: Page, entry: string) {
 describe("export inside the desktop host", () => {
   it("asks the save dialog for a path, then writes the document there", async () => {
     const page = await app.open({ init: hostScript("/home/me/Documents/fernwick.json") });
-    const stored = await page.evaluate(() => localStorage.getItem("murmurel.state.v4"));
+    const stored = await storedText(page);
     await chooseMenuEntry(page, "Export configuration…");
     await expect.poll(async () => (await hostCalls(page)).length).toBe(2);
     const [dialog, write] = await hostCalls(page);
@@ -87,7 +87,7 @@ describe("import of files in other encodings", () => {
     await dialog.waitFor();
     await dialog.getByRole("button", { name: "Load configuration" }).click();
     await page.getByText("Zürich ☕ Team").first().waitFor();
-    const stored = JSON.parse((await page.evaluate(() => localStorage.getItem("murmurel.state.v4")))!);
+    const stored = await storedState(page);
     // The import gave the user without a photo avatar null.
     expect(stored).toEqual({ ...state, users: [{ ...state.users[0], avatar: null }] });
   });
