@@ -153,8 +153,9 @@ void Bridge::receive(std::string_view message, const CallOrigin& origin, WindowS
   }
 
   Json args = Json::object();
+  // Moved, not copied: an export's whole workspace travels in the arguments.
   if (const auto args_it = call.find("args"); args_it != call.end() && args_it->is_object()) {
-    args = *args_it;
+    args = std::move(*args_it);
   }
 
   if (name.starts_with(kServicePrefix)) {
