@@ -28,10 +28,6 @@ bool is_valid_utf8(std::string_view text) {
   }
 }
 
-Result<Json> reply_failure(std::string text) {
-  return fail(std::move(text));
-}
-
 }  // namespace
 
 Result<BridgeKey> BridgeKey::generate() {
@@ -138,7 +134,7 @@ void Bridge::receive(std::string_view message, const CallOrigin& origin, WindowS
 
   const auto name_it = call.find("name");
   if (name_it == call.end() || !name_it->is_string()) {
-    send(reply_failure("invalid call: the command name is missing"));
+    send(fail("invalid call: the command name is missing"));
     return;
   }
   const std::string name = name_it->get<std::string>();
@@ -148,7 +144,7 @@ void Bridge::receive(std::string_view message, const CallOrigin& origin, WindowS
                       key_.matches(key_it->get_ref<const std::string&>());
   const bool from_main_window = origin.window_label == config_.main_window.label;
   if (!key_ok || !from_main_window || !config_.is_own_page(origin.page_uri)) {
-    send(reply_failure(not_allowed_text(name)));
+    send(fail(not_allowed_text(name)));
     return;
   }
 
@@ -160,12 +156,12 @@ void Bridge::receive(std::string_view message, const CallOrigin& origin, WindowS
 
   if (name.starts_with(kServicePrefix)) {
     if (!grant_.allows(name)) {
-      send(reply_failure(not_allowed_text(name)));
+      send(fail(not_allowed_text(name)));
       return;
     }
     const ServiceOperation* operation = services_.find(name);
     if (operation == nullptr) {
-      send(reply_failure(not_found_text(name)));
+      send(fail(not_found_text(name)));
       return;
     }
     (*operation)(args, window, std::move(send));
@@ -174,7 +170,7 @@ void Bridge::receive(std::string_view message, const CallOrigin& origin, WindowS
 
   const Command* command = commands_.find(name);
   if (command == nullptr) {
-    send(reply_failure(not_found_text(name)));
+    send(fail(not_found_text(name)));
     return;
   }
   send((*command)(args));
