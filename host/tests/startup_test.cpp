@@ -48,6 +48,8 @@ TEST(StartupParts, TheDevelopmentBuildLoadsTheDevServer) {
   const Result<StartupParts> parts = build_startup_parts(true);
   ASSERT_TRUE(parts.ok()) << parts.error();
   EXPECT_EQ(parts->config.start_url(), "http://127.0.0.1:5180/");
+  // The asset scheme keeps its own origin either way.
+  EXPECT_EQ(parts->config.asset_origin(), "murmurel://localhost/");
 }
 
 TEST(OwnPages, AreThoseOfTheHostsOriginOnly) {

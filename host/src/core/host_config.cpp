@@ -4,9 +4,13 @@
 
 namespace murmurel {
 
+std::string HostConfig::asset_origin() const {
+  return std::string(scheme) + "://" + std::string(scheme_host) + "/";
+}
+
 std::string HostConfig::page_origin() const {
   if (use_dev_server) return std::string(dev_server_url);
-  return std::string(scheme) + "://" + std::string(scheme_host) + "/";
+  return asset_origin();
 }
 
 std::string HostConfig::start_url() const {

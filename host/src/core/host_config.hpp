@@ -43,6 +43,8 @@ struct HostConfig {
   std::span<const unsigned char> window_icon_rgba;  // 32 x 32, rows top to bottom
   int window_icon_size = 32;
 
+  // The origin of the asset scheme, with the closing "/".
+  std::string asset_origin() const;
   // The origin of the host's own pages, with the closing "/".
   std::string page_origin() const;
   // The address the main window loads first.

@@ -372,9 +372,7 @@ class GtkMainWindow final : public MainWindow {
 
   static void serve(WebKitURISchemeRequest* request, gpointer self) {
     auto* window = static_cast<GtkMainWindow*>(self);
-    const HostConfig& config = *window->launch_.config;
-    const std::string origin =
-        std::string(config.scheme) + "://" + std::string(config.scheme_host) + "/";
+    const std::string origin = window->launch_.config->asset_origin();
     const std::string uri = webkit_uri_scheme_request_get_uri(request);
     const char* path = webkit_uri_scheme_request_get_path(request);
     Result<ServedAsset> asset = uri.starts_with(origin) && path != nullptr
