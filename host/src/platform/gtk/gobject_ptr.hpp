@@ -16,11 +16,6 @@ struct GObjectUnref {
 template <typename T>
 using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
 
-template <typename T>
-GObjectPtr<T> adopt(T* object) {
-  return GObjectPtr<T>(object);
-}
-
 struct GErrorFree {
   void operator()(GError* error) const {
     if (error != nullptr) g_error_free(error);

@@ -13,7 +13,6 @@
 namespace murmurel::platform {
 namespace {
 
-using gtk::adopt;
 using gtk::GCharPtr;
 using gtk::GErrorPtr;
 using gtk::GObjectPtr;
