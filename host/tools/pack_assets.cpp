@@ -8,22 +8,22 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "icons/file_io.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (!in.good() && !in.eof()) throw std::runtime_error("cannot read " + path.string());
-  return text.str();
+  murmurel::Result<std::string> bytes = murmurel::icons::read_whole_file(path);
+  if (!bytes) throw std::runtime_error("cannot read " + bytes.error());
+  return std::move(bytes).value();
 }
 
 std::string compress(const std::string& data) {
@@ -99,13 +99,10 @@ int main(int argc, char** argv) {
     const fs::path target = argv[2];
     const std::string text = out.str();
     if (fs::exists(target) && read_file(target) == text) return 0;
-    const fs::path temporary = target.string() + ".tmp";
-    {
-      std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-      file << text;
-      if (!file) throw std::runtime_error("cannot write " + temporary.string());
+    if (const murmurel::Result<void> written = murmurel::icons::replace_file(target, text);
+        !written) {
+      throw std::runtime_error("cannot write " + written.error());
     }
-    fs::rename(temporary, target);
     return 0;
   } catch (const std::exception& error) {
     std::cerr << "pack_assets: " << error.what() << "\n";

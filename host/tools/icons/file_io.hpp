@@ -1,4 +1,4 @@
-// Whole-file reads and writes for the icon tool, with errors as values.
+// Whole-file reads and writes for the build tools, with errors as values.
 #pragma once
 
 #include <filesystem>
