@@ -7,7 +7,7 @@ import { join } from "node:path";
 import { describe, expect, it } from "vitest";
 import type { Locator, Page } from "playwright-core";
 import { chooseFile, useImageFiles } from "./dialogFiles";
-import { storedState, storedStateScript, useApp } from "./harness";
+import { firstStartState, openPeopleManager, openWorkspaceSettings, storedStateScript, useApp } from "./harness";
 
 const app = useApp();
 const files = useImageFiles();
@@ -33,9 +33,7 @@ async function shot(page: Page, name: string) {
 
 /** The seed as the app writes it, with `extraUsers` more users appended. */
 async function seedWithUsers(extraUsers: number) {
-  const first = await app.open();
-  const state = await storedState(first);
-  await first.context().close();
+  const state = await firstStartState(app);
   for (let i = 1; i <= extraUsers; i++) {
     state.users.push({ ...state.users[i % 6], id: `u_extra${i}`, name: `extra${i}`, displayName: `Extra Person ${i}` });
   }
@@ -104,12 +102,9 @@ describe("dialog looks", () => {
   });
 
   it("people manager: the last user's Delete is drawn disabled in its danger colours", async () => {
-    const first = await app.open();
-    const state = await storedState(first);
-    await first.context().close();
+    const state = await firstStartState(app);
     const page = await app.open({ init: storedStateScript({ ...state, users: state.users.slice(0, 1) }) });
-    await page.locator(".rail-avatar").click();
-    const remove = page.getByRole("dialog", { name: "Manage users" }).getByRole("button", { name: "Delete" });
+    const remove = (await openPeopleManager(page)).getByRole("button", { name: "Delete" });
     expect(await remove.getAttribute("title")).toBe("Can't delete the last user");
     expect(await style(remove, "opacity", "color", "border-top-color")).toEqual({
       opacity: "0.5",
@@ -120,8 +115,7 @@ describe("dialog looks", () => {
 
   it("people manager: rows, the confirmation bar, and a tall list that scrolls under a fixed head", async () => {
     const page = await app.open({ init: await seedWithUsers(8), viewport: { width: 900, height: 600 } });
-    await page.locator(".rail-avatar").click();
-    const dialog = page.getByRole("dialog", { name: "Manage users" });
+    const dialog = await openPeopleManager(page);
     expect((await dialog.boundingBox())?.width).toBe(540);
     const firstRow = dialog.locator(".user-row").first();
     const heights = await firstRow.locator(".user-row-actions button").evaluateAll((buttons) =>
@@ -154,7 +148,7 @@ describe("dialog looks", () => {
 
   it("user form: the chosen swatch's ring, the photo preview and the form's own fields", async () => {
     const page = await app.open();
-    await page.locator(".rail-avatar").click();
+    await openPeopleManager(page);
     await page.getByRole("button", { name: "+ Add user" }).click();
     const form = page.getByRole("dialog", { name: "Add user" });
     expect((await form.boundingBox())?.width).toBe(460);
@@ -186,8 +180,7 @@ describe("dialog looks", () => {
 
   it("workspace settings: preview tile sizes and the hint", async () => {
     const page = await app.open();
-    await page.getByRole("button", { name: "Workspace settings", exact: true }).click();
-    const dialog = page.getByRole("dialog", { name: "Workspace settings" });
+    const dialog = await openWorkspaceSettings(page);
     const tile = dialog.locator(".ws-logo-fallback");
     expect(await style(tile, "width", "border-top-left-radius", "font-size")).toEqual({
       width: "64px",

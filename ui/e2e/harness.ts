@@ -1,6 +1,6 @@
 // Shared set-up of the browser tests: one Chromium per test file, a fresh
 // context (and so fresh local storage) per test.
-import { chromium, type Browser, type BrowserContext, type Page } from "playwright-core";
+import { chromium, type Browser, type BrowserContext, type Locator, type Page } from "playwright-core";
 import { afterAll, afterEach, beforeAll, inject } from "vitest";
 import type { WorkspaceState } from "../src/store/model";
 
@@ -79,4 +79,24 @@ export async function storedState(page: Page): Promise<WorkspaceState> {
   const text = await storedText(page);
   if (text === null) throw new Error(`nothing is stored under ${STATE_KEY}`);
   return JSON.parse(text);
+}
+
+/** The seed workspace exactly as the app writes it on a first start, read in a context of its own. */
+export async function firstStartState(app: AppHandle): Promise<WorkspaceState> {
+  const page = await app.open();
+  const state = await storedState(page);
+  await page.context().close();
+  return state;
+}
+
+/** Opens the people manager from the rail's avatar. */
+export async function openPeopleManager(page: Page): Promise<Locator> {
+  await page.locator(".rail-avatar").click();
+  return page.getByRole("dialog", { name: "Manage users" });
+}
+
+/** Opens the workspace settings from the sidebar header's button. */
+export async function openWorkspaceSettings(page: Page): Promise<Locator> {
+  await page.getByRole("button", { name: "Workspace settings", exact: true }).click();
+  return page.getByRole("dialog", { name: "Workspace settings" });
 }

@@ -1,6 +1,6 @@
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
-import { storedStateScript, useApp } from "./harness";
+import { openPeopleManager, storedStateScript, useApp } from "./harness";
 
 const app = useApp();
 
@@ -105,9 +105,7 @@ describe("layout", () => {
     expect([dot.x + dot.width - (avatar.x + avatar.width), dot.y + dot.height - (avatar.y + avatar.height)]).toEqual([2, 2]);
     expect(await style(page, ".dm-item .avatar", "border-top-left-radius")).toBe("4px");
 
-    await page.locator(".rail-avatar").click();
-    const list = page.getByRole("dialog", { name: "Manage users" });
-    await list.waitFor();
+    await (await openPeopleManager(page)).waitFor();
     expect(await style(page, ".user-row .avatar-status", "border-top-color")).toBe(WHITE);
   });
 

@@ -1,15 +1,10 @@
 import { describe, expect, it } from "vitest";
-import type { Locator, Page } from "playwright-core";
+import type { Locator } from "playwright-core";
 import { chooseFile, PNG_DATA_URL, useImageFiles } from "./dialogFiles";
-import { storedState, useApp } from "./harness";
+import { openPeopleManager, storedState, useApp } from "./harness";
 
 const app = useApp();
 const files = useImageFiles();
-
-async function openFromRail(page: Page) {
-  await page.locator(".rail-avatar").click();
-  return page.getByRole("dialog", { name: "Manage users" });
-}
 
 function row(dialog: Locator, displayName: string) {
   return dialog.locator(".user-row").filter({ has: dialog.page().locator(".user-row-name", { hasText: displayName }) });
@@ -29,7 +24,7 @@ const youRows = (dialog: Locator) =>
 describe("people manager in the browser", () => {
   it("deleting the current user moves 'you' to the first remaining user, everywhere", async () => {
     const page = await app.open();
-    const dialog = await openFromRail(page);
+    const dialog = await openPeopleManager(page);
     expect(await youRows(dialog)).toEqual(["Tamsin Vale"]);
     await confirmDelete(dialog, "Tamsin Vale");
 
@@ -46,7 +41,7 @@ describe("people manager in the browser", () => {
     const page = await app.open();
     const groupRow = page.locator(".dm-item .dm-name", { hasText: "Casimir Holt, Wren Ashby" });
     expect(await groupRow.count()).toBe(1);
-    const dialog = await openFromRail(page);
+    const dialog = await openPeopleManager(page);
     await confirmDelete(dialog, "Wren Ashby");
     await page.keyboard.press("Escape");
 
@@ -58,7 +53,7 @@ describe("people manager in the browser", () => {
     const page = await app.open();
     const authors = page.locator(".message-author", { hasText: /^Odile/ });
     expect(await authors.allTextContents()).toContain("Odile Marsh");
-    const dialog = await openFromRail(page);
+    const dialog = await openPeopleManager(page);
     await row(dialog, "Odile Marsh").getByRole("button", { name: "Edit" }).click();
     const form = page.getByRole("dialog", { name: "Edit user" });
     await form.getByRole("textbox", { name: "Full name" }).fill("Odile Penhale");
@@ -91,7 +86,7 @@ describe("people manager in the browser", () => {
 
   it("takes photos from real files with the type and size rules, keeping the last good one", async () => {
     const page = await app.open();
-    const dialog = await openFromRail(page);
+    const dialog = await openPeopleManager(page);
     await row(dialog, "Tamsin Vale").getByRole("button", { name: "Edit" }).click();
     const form = page.getByRole("dialog", { name: "Edit user" });
     const preview = form.locator(".logo-editor img");

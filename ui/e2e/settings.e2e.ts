@@ -1,28 +1,19 @@
 import { describe, expect, it } from "vitest";
-import type { Page } from "playwright-core";
 import { chooseFile, PNG_DATA_URL, useImageFiles } from "./dialogFiles";
-import { storedState, storedStateScript, useApp } from "./harness";
+import { firstStartState, openWorkspaceSettings, storedState, storedStateScript, useApp } from "./harness";
 
 const app = useApp();
 const files = useImageFiles();
 
 async function seedWithLogo(logo: string | null) {
-  // Start from the seed the app itself writes, with the logo swapped in.
-  const first = await app.open();
-  const state = await storedState(first);
-  await first.context().close();
+  const state = await firstStartState(app);
   return storedStateScript({ ...state, workspace: { ...state.workspace, logo } });
-}
-
-async function openSettings(page: Page) {
-  await page.getByRole("button", { name: "Workspace settings", exact: true }).click();
-  return page.getByRole("dialog", { name: "Workspace settings" });
 }
 
 describe("workspace settings in the browser", () => {
   it("Cancel after choosing a new image leaves the stored logo, which shows again on reopening", async () => {
     const page = await app.open({ init: await seedWithLogo(PNG_DATA_URL) });
-    let dialog = await openSettings(page);
+    let dialog = await openWorkspaceSettings(page);
     const preview = dialog.getByRole("img", { name: "Fernwick HQ" });
     expect(await preview.getAttribute("src")).toBe(PNG_DATA_URL);
     await chooseFile(page, dialog.getByRole("button", { name: "Replace image" }), files.svg);
@@ -31,14 +22,14 @@ describe("workspace settings in the browser", () => {
     await dialog.waitFor({ state: "detached" });
     expect((await storedState(page)).workspace.logo).toBe(PNG_DATA_URL);
 
-    dialog = await openSettings(page);
+    dialog = await openWorkspaceSettings(page);
     expect(await dialog.getByRole("img", { name: "Fernwick HQ" }).getAttribute("src")).toBe(PNG_DATA_URL);
   });
 
   it("Remove and Save store no logo, and every workspace tile shows initials", async () => {
     const page = await app.open({ init: await seedWithLogo(PNG_DATA_URL) });
     expect(await page.locator(".ws-logo-img").count()).toBe(1);
-    const dialog = await openSettings(page);
+    const dialog = await openWorkspaceSettings(page);
     await dialog.getByRole("button", { name: "Remove" }).click();
     expect(await dialog.locator(".ws-logo-fallback").textContent()).toBe("FH");
     await dialog.getByRole("button", { name: "Save" }).click();
@@ -54,7 +45,7 @@ describe("workspace settings in the browser", () => {
     ["a PNG of 2,097,153 bytes", "overLimit", "That image is over 2 MB. Pick a smaller one."],
   ] as const)("refuses %s with its message, keeps the valid image and saves it", async (_what, file, message) => {
     const page = await app.open();
-    const dialog = await openSettings(page);
+    const dialog = await openWorkspaceSettings(page);
     await chooseFile(page, dialog.getByRole("button", { name: "Upload image" }), files.png);
     const preview = dialog.getByRole("img", { name: "Fernwick HQ" });
     await expect.poll(() => preview.getAttribute("src")).toBe(PNG_DATA_URL);
@@ -73,7 +64,7 @@ describe("workspace settings in the browser", () => {
     ["a PNG of exactly 2,097,152 bytes", "exactLimit", /^data:image\/png;base64,iVBORw0KGgo/],
   ] as const)("accepts %s", async (_what, file, dataUrl) => {
     const page = await app.open();
-    const dialog = await openSettings(page);
+    const dialog = await openWorkspaceSettings(page);
     await chooseFile(page, dialog.getByRole("button", { name: "Upload image" }), files[file]);
     const preview = dialog.getByRole("img", { name: "Fernwick HQ" });
     await expect.poll(() => preview.getAttribute("src"), { timeout: 10_000 }).toMatch(dataUrl);
@@ -87,7 +78,7 @@ describe("workspace settings in the browser", () => {
 
   it("stores a cleared name as Untitled workspace and shows it at once; Enter alone saves nothing", async () => {
     const page = await app.open();
-    const dialog = await openSettings(page);
+    const dialog = await openWorkspaceSettings(page);
     const name = dialog.getByRole("textbox", { name: "Workspace name" });
     await name.fill("   ");
     expect(await dialog.locator(".ws-logo-fallback").textContent()).toBe("");
