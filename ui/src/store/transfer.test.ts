@@ -246,6 +246,23 @@ describe("parseImport", () => {
     expect(() => parseImport(text)).toThrow(new Error(NOT_CONFIG));
   });
 
+  // Where each writer gives up depends on the engine and its stack, so the
+  // check is that an import at any depth is either refused or can be both
+  // saved and exported.
+  it.each([1_000, 2_000, 3_000, 4_000, 6_000, 10_000])("refuses JSON nested %i deep unless it saves and exports", (depth) => {
+    const deep = "[".repeat(depth) + "]".repeat(depth);
+    const text = JSON.stringify(minimalState()).replace('"messages":{}', `"messages":{},"extra":${deep}`);
+    let state: WorkspaceState;
+    try {
+      state = parseImport(text);
+    } catch (error) {
+      expect(error).toEqual(new Error(NOT_CONFIG));
+      return;
+    }
+    expect(() => JSON.stringify(state)).not.toThrow();
+    expect(() => exportText(state)).not.toThrow();
+  });
+
   it("makes the first user current when the current user names nobody", () => {
     const state = parseImport(
       JSON.stringify(

@@ -108,10 +108,13 @@ export function parseImport(text: string): WorkspaceState {
   const candidate = wrapped ? wrapped : parsed;
   if (!isWorkspaceState(candidate)) throw new Error(NOT_A_CONFIGURATION);
   const state = repairState(candidate);
-  // JSON nested deeper than the serialiser can write would parse here but then
-  // fail every save and export without a word, losing all later changes.
+  // JSON nested deeper than a writer can handle would parse here but then fail
+  // every save or export without a word, losing all later changes. The export
+  // writer recurses in script and gives up well before JSON.stringify, so each
+  // is tried.
   try {
     JSON.stringify(state);
+    exportText(state);
   } catch {
     throw new Error(NOT_A_CONFIGURATION);
   }
