@@ -25,7 +25,7 @@ const layout = (items: ListItem[]) =>
 describe("listItems", () => {
   it("puts a divider before each run and cuts runs into blocks counted from the run's start", () => {
     const list = messages(BLOCK_SIZE + 3 + 2);
-    const { items } = listItems(runsOf(list, [BLOCK_SIZE + 3, 2]), ids(list));
+    const items = listItems(runsOf(list, [BLOCK_SIZE + 3, 2]), ids(list));
     expect(layout(items)).toEqual(["A", `0+${BLOCK_SIZE}`, `${BLOCK_SIZE}+3`, "B", `${BLOCK_SIZE + 3}+2`]);
     const [first, second] = blocksOf(items);
     expect(second.rowIds).toEqual(ids(list).slice(BLOCK_SIZE, BLOCK_SIZE + 3));
@@ -37,9 +37,9 @@ describe("listItems", () => {
     const list = messages(2 * BLOCK_SIZE + 1);
     const before = listItems(runsOf(list, [list.length]), ids(list));
     const longer = [...list, ...messages(1, list.length)];
-    const after = listItems(runsOf(longer, [longer.length]), ids(longer), before.blocks);
-    const [a, b, c] = blocksOf(before.items);
-    const [a2, b2, c2] = blocksOf(after.items);
+    const after = listItems(runsOf(longer, [longer.length]), ids(longer), before);
+    const [a, b, c] = blocksOf(before);
+    const [a2, b2, c2] = blocksOf(after);
     expect([a2 === a, b2 === b, c2 === c]).toEqual([true, true, false]);
     expect(c2.messages).toHaveLength(2);
   });
@@ -48,8 +48,8 @@ describe("listItems", () => {
     const list = messages(2 * BLOCK_SIZE);
     const before = listItems(runsOf(list, [list.length]), ids(list));
     const edited = list.map((m, i) => (i === BLOCK_SIZE + 4 ? { ...m, text: "edited" } : m));
-    const after = listItems(runsOf(edited, [edited.length]), ids(edited), before.blocks);
-    const same = blocksOf(after.items).map((block, i) => block === blocksOf(before.items)[i]);
+    const after = listItems(runsOf(edited, [edited.length]), ids(edited), before);
+    const same = blocksOf(after).map((block, i) => block === blocksOf(before)[i]);
     expect(same).toEqual([true, false]);
   });
 
@@ -57,9 +57,9 @@ describe("listItems", () => {
     // A message that splits off into a run of its own moves the others' start.
     const list = messages(5);
     const before = listItems(runsOf(list, [5]), ids(list));
-    const after = listItems(runsOf(list, [1, 4]), ids(list), before.blocks);
-    expect(layout(after.items)).toEqual(["A", "0+1", "B", "1+4"]);
-    const previous = blocksOf(before.items)[0] as MessageBlock;
-    expect(blocksOf(after.items).some((block) => block === previous)).toBe(false);
+    const after = listItems(runsOf(list, [1, 4]), ids(list), before);
+    expect(layout(after)).toEqual(["A", "0+1", "B", "1+4"]);
+    const previous = blocksOf(before)[0] as MessageBlock;
+    expect(blocksOf(after).some((block) => block === previous)).toBe(false);
   });
 });

@@ -32,10 +32,11 @@ function sameBlock(a: MessageBlock, b: MessageBlock): boolean {
 export function listItems(
   runs: readonly DayRun[],
   rowIds: readonly string[],
-  previous: ReadonlyMap<string, MessageBlock> = new Map(),
-): { items: ListItem[]; blocks: Map<string, MessageBlock> } {
+  previous: readonly ListItem[] = [],
+): ListItem[] {
+  const previousBlocks = new Map<string, MessageBlock>();
+  for (const item of previous) if (item.kind === "block") previousBlocks.set(item.block.key, item.block);
   const items: ListItem[] = [];
-  const blocks = new Map<string, MessageBlock>();
   for (const run of runs) {
     items.push({ kind: "divider", key: `day:${rowIds[run.start]}`, label: run.label });
     for (let offset = 0; offset < run.messages.length; offset += BLOCK_SIZE) {
@@ -46,11 +47,9 @@ export function listItems(
         messages: run.messages.slice(offset, offset + BLOCK_SIZE),
         rowIds: rowIds.slice(start, start + Math.min(BLOCK_SIZE, run.messages.length - offset)),
       };
-      const old = previous.get(fresh.key);
-      const block = old && sameBlock(old, fresh) ? old : fresh;
-      blocks.set(block.key, block);
-      items.push({ kind: "block", block });
+      const old = previousBlocks.get(fresh.key);
+      items.push({ kind: "block", block: old && sameBlock(old, fresh) ? old : fresh });
     }
   }
-  return { items, blocks };
+  return items;
 }

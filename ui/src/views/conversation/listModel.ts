@@ -33,12 +33,10 @@ export function buildListModel(list: readonly Message[], now: number, previous?:
   const shown = list.filter(isMessageRecord);
   const ids = rowIds(shown);
   const runs = groupByDay(shown, now);
-  const previousBlocks = new Map<string, MessageBlock>();
-  for (const item of previous?.items ?? []) if (item.kind === "block") previousBlocks.set(item.block.key, item.block);
   return {
     list,
     rowIds: ids,
-    items: listItems(runs, ids, previousBlocks).items,
+    items: listItems(runs, ids, previous?.items),
     total: shown.length,
     exact: shown.length === list.length,
     day: startOfDay(now),
