@@ -3,7 +3,7 @@
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import type { Locator, Page } from "playwright-core";
+import type { FileChooser, Locator, Page } from "playwright-core";
 import { afterAll, beforeAll } from "vitest";
 
 /** A 2 × 2 PNG in four colours. */
@@ -50,8 +50,13 @@ export function useImageFiles(): ImageFiles {
   return files;
 }
 
-/** Presses `button`, which opens the file chooser, and picks `path` in it. */
-export async function chooseFile(page: Page, button: Locator, path: string): Promise<void> {
+/** Presses `button`, which opens the file chooser, and picks `files` (a path or an in-memory file) in it. */
+export async function chooseFile(
+  page: Page,
+  button: Locator,
+  files: Parameters<FileChooser["setFiles"]>[0],
+): Promise<FileChooser> {
   const [chooser] = await Promise.all([page.waitForEvent("filechooser"), button.click()]);
-  await chooser.setFiles(path);
+  await chooser.setFiles(files);
+  return chooser;
 }

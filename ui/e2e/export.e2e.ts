@@ -1,6 +1,6 @@
 import { readFile } from "node:fs/promises";
 import { describe, expect, it } from "vitest";
-import { storedState, useApp } from "./harness";
+import { menuEntry, storedState, useApp } from "./harness";
 
 const app = useApp();
 
@@ -8,11 +8,8 @@ describe("export in the browser", () => {
   it("downloads murmurel-fernwick-hq.json holding the export document as two-space JSON", async () => {
     const page = await app.open();
     const stored = await storedState(page);
-    await page.getByRole("button", { name: "Fernwick HQ", exact: true }).click();
-    const [download] = await Promise.all([
-      page.waitForEvent("download"),
-      page.getByRole("menuitem", { name: "Export configuration…" }).click(),
-    ]);
+    const exportEntry = await menuEntry(page, "Export configuration…");
+    const [download] = await Promise.all([page.waitForEvent("download"), exportEntry.click()]);
     expect(download.suggestedFilename()).toBe("murmurel-fernwick-hq.json");
     expect(await page.getByRole("menu").count()).toBe(0);
     expect(await page.getByRole("dialog").count()).toBe(0);

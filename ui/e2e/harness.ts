@@ -100,3 +100,9 @@ export async function openWorkspaceSettings(page: Page): Promise<Locator> {
   await page.getByRole("button", { name: "Workspace settings", exact: true }).click();
   return page.getByRole("dialog", { name: "Workspace settings" });
 }
+
+/** Opens the workspace menu from the sidebar's title and returns its entry named `name`. */
+export async function menuEntry(page: Page, name: string): Promise<Locator> {
+  await page.locator(".workspace-title").click();
+  return page.getByRole("menuitem", { name });
+}

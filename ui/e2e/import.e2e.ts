@@ -3,7 +3,8 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { storedState, useApp } from "./harness";
+import { chooseFile } from "./dialogFiles";
+import { menuEntry, storedState, useApp } from "./harness";
 
 const app = useApp();
 
@@ -32,13 +33,8 @@ const ONE_OF_EACH = {
 
 /** Picks `path` through the menu's import entry and the real file chooser. */
 async function importFile(page: Page, path: string) {
-  await page.locator(".workspace-title").click();
-  const [chooser] = await Promise.all([
-    page.waitForEvent("filechooser"),
-    page.getByRole("menuitem", { name: "Import configuration…" }).click(),
-  ]);
+  const chooser = await chooseFile(page, await menuEntry(page, "Import configuration…"), path);
   expect(chooser.isMultiple()).toBe(false);
-  await chooser.setFiles(path);
 }
 
 async function confirmation(page: Page) {
@@ -81,11 +77,8 @@ describe("import in the browser", () => {
 
   it("re-imports a fresh export of the workspace", async () => {
     const page = await app.open();
-    await page.getByRole("button", { name: "Fernwick HQ", exact: true }).click();
-    const [download] = await Promise.all([
-      page.waitForEvent("download"),
-      page.getByRole("menuitem", { name: "Export configuration…" }).click(),
-    ]);
+    const exportEntry = await menuEntry(page, "Export configuration…");
+    const [download] = await Promise.all([page.waitForEvent("download"), exportEntry.click()]);
     const path = join(dir, "fresh-export.json");
     await download.saveAs(path);
     const exported = JSON.parse(await readFile(path, "utf8"));

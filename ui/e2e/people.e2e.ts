@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { Locator } from "playwright-core";
 import { chooseFile, PNG_DATA_URL, useImageFiles } from "./dialogFiles";
-import { openPeopleManager, storedState, useApp } from "./harness";
+import { menuEntry, openPeopleManager, storedState, useApp } from "./harness";
 
 const app = useApp();
 const files = useImageFiles();
@@ -70,8 +70,7 @@ describe("people manager in the browser", () => {
 
   it("adds a user from the menu's Add user: the manager closes and the user is last", async () => {
     const page = await app.open();
-    await page.locator(".workspace-title").click();
-    await page.getByRole("menuitem", { name: "Add user" }).click();
+    await (await menuEntry(page, "Add user")).click();
     const form = page.getByRole("dialog", { name: "Add user" });
     await form.getByRole("textbox", { name: "Full name" }).fill("Build Bot");
     await form.getByRole("textbox", { name: "Username" }).fill(" @Build Bot ");

@@ -2,7 +2,8 @@
 // encodings, in a real browser on the built app.
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
-import { storedState, storedText, useApp } from "./harness";
+import { chooseFile } from "./dialogFiles";
+import { menuEntry, storedState, storedText, useApp } from "./harness";
 
 const app = useApp();
 
@@ -21,16 +22,11 @@ function hostScript(answer: string | null): string {
 type HostCall = { name: string; args: Record<string, unknown> };
 const hostCalls = (page: Page) => page.evaluate(() => (window as unknown as { hostCalls: HostCall[] }).hostCalls);
 
-async function chooseMenuEntry(page: Page, entry: string) {
-  await page.locator(".workspace-title").click();
-  await page.getByRole("menuitem", { name: entry }).click();
-}
-
 describe("export inside the desktop host", () => {
   it("asks the save dialog for a path, then writes the document there", async () => {
     const page = await app.open({ init: hostScript("/home/me/Documents/fernwick.json") });
     const stored = await storedText(page);
-    await chooseMenuEntry(page, "Export configuration…");
+    await (await menuEntry(page, "Export configuration…")).click();
     await expect.poll(async () => (await hostCalls(page)).length).toBe(2);
     const [dialog, write] = await hostCalls(page);
     expect(dialog).toEqual({
@@ -48,7 +44,7 @@ describe("export inside the desktop host", () => {
 
   it("writes nothing when the save dialog is cancelled", async () => {
     const page = await app.open({ init: hostScript(null) });
-    await chooseMenuEntry(page, "Export configuration…");
+    await (await menuEntry(page, "Export configuration…")).click();
     await expect.poll(async () => (await hostCalls(page)).length).toBe(1);
     // Give a wrongly following write the time to show up.
     await page.waitForTimeout(300);
@@ -77,12 +73,11 @@ describe("import of files in other encodings", () => {
     ["UTF-16BE", true],
   ])("reads a %s file with its byte-order mark", async (_label, bigEndian) => {
     const page = await app.open();
-    await page.locator(".workspace-title").click();
-    const [chooser] = await Promise.all([
-      page.waitForEvent("filechooser"),
-      page.getByRole("menuitem", { name: "Import configuration…" }).click(),
-    ]);
-    await chooser.setFiles({ name: "ws.json", mimeType: "application/json", buffer: utf16(JSON.stringify(state), bigEndian) });
+    await chooseFile(page, await menuEntry(page, "Import configuration…"), {
+      name: "ws.json",
+      mimeType: "application/json",
+      buffer: utf16(JSON.stringify(state), bigEndian),
+    });
     const dialog = page.getByRole("dialog", { name: "Load configuration?" });
     await dialog.waitFor();
     await dialog.getByRole("button", { name: "Load configuration" }).click();
