@@ -1,7 +1,7 @@
 // Store benchmark workload, bundled by store-bench.mjs and run both in Node
 // (the transition function alone) and in Chromium (a whole change against a
 // real localStorage, beside the floor of serialising and writing the state).
-import type { KeyValueStore } from "../src/platform/services";
+import { browserStorage } from "../src/platform/browser";
 import type { Action } from "../src/store/actions";
 import type { Channel, DmGroup, Message, User, WorkspaceState } from "../src/store/model";
 import { channelKey, dmKey } from "../src/store/model";
@@ -151,13 +151,6 @@ export interface StorageRow {
   floorMs: number;
 }
 
-function localStore(): KeyValueStore {
-  return {
-    get: (key) => window.localStorage.getItem(key),
-    set: (key, value) => window.localStorage.setItem(key, value),
-  };
-}
-
 /** Runs in the browser: whole changes through the store against real localStorage. */
 export function measureStorage(options: WorkloadOptions, change: ChangeName, rounds: number): StorageRow {
   localStorage.clear();
@@ -169,7 +162,7 @@ export function measureStorage(options: WorkloadOptions, change: ChangeName, rou
   } catch {
     refused = true;
   }
-  const store = createStore(localStore());
+  const store = createStore(browserStorage);
   if (refused) store.dispatch({ type: "replaceState", state });
   const operations = createOperations(store);
   const { key, messageId } = target(store.getState());
