@@ -24,6 +24,7 @@ describe("statusLabel", () => {
 
   it.each([
     ["busy", "Busy"],
+    ["constructor", "Constructor"],
     ["", ""],
     ["\u{1F600}x", "\u{1F600}x"],
   ])("builds a label for an imported status %j", (status, label) => {

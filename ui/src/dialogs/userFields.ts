@@ -1,12 +1,14 @@
 // Rules of the user form: how the typed entries become a User's fields, and
 // the status vocabulary it offers.
 import type { User, UserStatus } from "../store/model";
+import { hasOwn } from "../store/records";
+import { STATUS_LABELS } from "../views/shared/text";
 
 export const STATUS_OPTIONS: readonly UserStatus[] = ["active", "away", "dnd"];
 
-/** "dnd" reads "Do not disturb"; any other value is shown with its first letter in upper case. */
+/** The app's label for the three statuses; any other value is shown with its first letter in upper case. */
 export function statusLabel(status: string): string {
-  if (status === "dnd") return "Do not disturb";
+  if (hasOwn(STATUS_LABELS, status)) return STATUS_LABELS[status as UserStatus];
   const [first = "", ...rest] = status;
   return first.toUpperCase() + rest.join("");
 }
