@@ -36,24 +36,30 @@ export function userListLabel(users: readonly User[]): string {
   return users.map(userLabel).join(", ");
 }
 
-// Formatters are costly to build and a message list asks for many labels.
+const FORMATS = {
+  time: { hour: "numeric", minute: "2-digit" },
+  day: { month: "long", day: "numeric" },
+} satisfies Record<string, Intl.DateTimeFormatOptions>;
+
+// Formatters are costly to build and a message list asks for many labels,
+// so each is built once per format and locale.
 const formatters = new Map<string, Intl.DateTimeFormat>();
 
-function formatter(locale: string | undefined, options: Intl.DateTimeFormatOptions): Intl.DateTimeFormat {
-  const key = `${locale ?? ""}|${JSON.stringify(options)}`;
-  let format = formatters.get(key);
-  if (!format) {
-    format = new Intl.DateTimeFormat(locale, options);
-    formatters.set(key, format);
+function formatter(locale: string | undefined, format: keyof typeof FORMATS): Intl.DateTimeFormat {
+  const key = `${format}|${locale ?? ""}`;
+  let built = formatters.get(key);
+  if (!built) {
+    built = new Intl.DateTimeFormat(locale, FORMATS[format]);
+    formatters.set(key, built);
   }
-  return format;
+  return built;
 }
 
 /** Hour and minute of the local time, in the locale's own pattern (3:05 PM, 15:05). */
 export function formatMessageTime(ts: number, locale?: string): string {
   // An imported message may carry no usable time; Intl would throw on it.
   if (!isValidTime(ts)) return "";
-  return formatter(locale, { hour: "numeric", minute: "2-digit" }).format(ts);
+  return formatter(locale, "time").format(ts);
 }
 
 function isValidTime(ts: unknown): ts is number {
@@ -79,5 +85,5 @@ export function dayLabel(ts: number, now: number = Date.now(), locale?: string):
   // Step back by calendar date, not by 24 hours, so a clock change cannot shift it.
   const yesterday = new Date(today.getFullYear(), today.getMonth(), today.getDate() - 1);
   if (sameCalendarDate(day, yesterday)) return "Yesterday";
-  return formatter(locale, { month: "long", day: "numeric" }).format(day);
+  return formatter(locale, "day").format(day);
 }
