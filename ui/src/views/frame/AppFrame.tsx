@@ -28,7 +28,6 @@ export function AppFrame() {
     setActiveRailItem("home");
     setSelection(ref);
   }, []);
-  const openPeopleManager = useCallback((mode: PeopleManagerMode) => setPeopleManagerMode(mode), []);
   const openUsers = useCallback(() => setPeopleManagerMode("list"), []);
   const openWorkspaceSettings = useCallback(() => setWorkspaceSettingsOpen(true), []);
   const closePeopleManager = useCallback(() => setPeopleManagerMode(null), []);
@@ -51,7 +50,7 @@ export function AppFrame() {
         <Sidebar
           activeConversation={activeConversation}
           onSelect={select}
-          onOpenPeopleManager={openPeopleManager}
+          onOpenPeopleManager={setPeopleManagerMode}
           onOpenWorkspaceSettings={openWorkspaceSettings}
         />
         <main className="app-main">
