@@ -1,4 +1,4 @@
-// Renders a dialog against a real store fed by in-memory storage, with a file
+// Renders a view against a real store fed by in-memory storage, with a file
 // chooser that hands out prepared files.
 import { render } from "@testing-library/react";
 import type { ReactElement } from "react";
@@ -24,6 +24,8 @@ export interface HarnessOptions {
   /** What each press of an upload button picks, in order; null is a cancelled chooser. */
   files?: (ChosenFile | null)[];
   readAsDataUrl?: PlatformServices["readAsDataUrl"];
+  /** Replaces platform services one by one, after everything above. */
+  services?: Partial<PlatformServices>;
 }
 
 export function renderWithStore(ui: ReactElement, options: HarnessOptions = {}) {
@@ -35,6 +37,8 @@ export function renderWithStore(ui: ReactElement, options: HarnessOptions = {}) 
     storage: { get: (key) => entries.get(key) ?? null, set: (key, value) => void entries.set(key, value) },
     chooseFile: async () => (files.length > 0 ? files.shift()! : null),
     readAsDataUrl: options.readAsDataUrl ?? browserServices.readAsDataUrl,
+    download: () => {},
+    ...options.services,
   };
   const result = render(
     <PlatformProvider services={services}>
