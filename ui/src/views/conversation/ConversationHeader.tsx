@@ -34,7 +34,7 @@ const HEAD_BUTTONS = [
 ];
 
 /** Title row of the conversation with its (inert) header buttons. */
-export function ConversationHeader({ info }: { info: ConversationInfo }) {
+export const ConversationHeader = memo(function ConversationHeader({ info }: { info: ConversationInfo }) {
   const members: readonly User[] = info.channelMembers;
   return (
     <header className="conv-head">
@@ -63,7 +63,7 @@ export function ConversationHeader({ info }: { info: ConversationInfo }) {
       </div>
     </header>
   );
-}
+});
 
 const TABS = [
   { name: "Messages", icon: <IconMessage size={15} /> },

@@ -4,6 +4,7 @@ import { useState } from "react";
 import { describe, expect, it, vi } from "vitest";
 import { renderWithStore } from "../../dialogs/testHarness";
 import type { ConversationRef, Message, User, WorkspaceState } from "../../store/model";
+import { useStore, type StoreApi } from "../../store/StoreProvider";
 import { ConversationView } from "./ConversationView";
 
 const T0 = new Date(2026, 2, 10, 9, 0).getTime();
@@ -234,6 +235,42 @@ describe("change of conversation", () => {
     click(screen.getByRole("button", { name: "toggle placeholder" }));
     click(screen.getByRole("button", { name: "toggle placeholder" }));
     expect(screen.getByRole("textbox", { name: "Message #one" })).toHaveProperty("value", "");
+  });
+});
+
+describe("header", () => {
+  it("follows a renamed member, a switch of user and a renamed channel while shown", () => {
+    let store: StoreApi | undefined;
+    function Operations() {
+      store = useStore();
+      return null;
+    }
+    const dm: ConversationRef = { type: "dm", memberIds: ["u_ann", "u_bob"] };
+    const state = workspace({});
+    renderWithStore(
+      <>
+        <Operations />
+        <Frame refs={[dm, ONE]} />
+      </>,
+      { state },
+    );
+    const heading = () => [
+      screen.getByRole("heading", { level: 1 }).textContent,
+      screen.getByRole("textbox").getAttribute("aria-label"),
+    ];
+    expect(heading()).toEqual(["Bob Roy", "Message Bob Roy"]);
+    act(() => store!.editUser(user("u_bob", "Bobby")));
+    expect(heading()).toEqual(["Bobby", "Message Bobby"]);
+    act(() => store!.switchUser("u_bob"));
+    expect(heading()).toEqual(["Ann Lee", "Message Ann Lee"]);
+
+    click(screen.getByRole("button", { name: "next conversation" }));
+    expect(heading()).toEqual(["one", "Message #one"]);
+    const channels = store!.state.channels.map((channel) =>
+      channel.id === "c_one" ? { ...channel, name: "uno" } : channel,
+    );
+    act(() => store!.replaceState({ ...store!.state, channels }));
+    expect(heading()).toEqual(["uno", "Message #uno"]);
   });
 });
 

@@ -26,7 +26,7 @@ function idle(key: string): Interaction {
 
 const NO_MESSAGES: readonly Message[] = [];
 
-/** The first user with each id, as `userById` finds them, for lookups by the rows. */
+/** The first user with each id, as the store's `userById` finds them, for lookups by the header and the rows. */
 function indexUsers(users: readonly User[]): Map<string, User> {
   const byId = new Map<string, User>();
   for (const user of users) {
@@ -37,10 +37,16 @@ function indexUsers(users: readonly User[]): Map<string, User> {
 }
 
 export function ConversationView({ activeConversation }: { activeConversation: ConversationRef }) {
-  const { state, userById, sendMessage, editMessage, toggleReaction } = useStore();
-  const info = describeConversation(activeConversation, state, userById);
+  const { state, sendMessage, editMessage, toggleReaction } = useStore();
+  const { channels, currentUserId, users } = state;
+  const usersById = useMemo(() => indexUsers(users), [users]);
+  // Kept across the renders a hover or an open editor causes, and looked up in
+  // the index rather than by a search of the users for each member.
+  const info = useMemo(
+    () => describeConversation(activeConversation, { channels, currentUserId }, (id) => usersById.get(id)),
+    [activeConversation, channels, currentUserId, usersById],
+  );
   const { key } = info;
-  const { currentUserId } = state;
 
   const stored = ownValue(state.messages, key);
   const list: readonly Message[] = Array.isArray(stored) ? stored : NO_MESSAGES;
@@ -53,7 +59,6 @@ export function ConversationView({ activeConversation }: { activeConversation: C
     lastModel.current = next;
     return next;
   }, [list]);
-  const usersById = useMemo(() => indexUsers(state.users), [state.users]);
 
   // Interaction state belongs to one key: a change of conversation drops the
   // editor, the picker and the pointer row, during the same render.
