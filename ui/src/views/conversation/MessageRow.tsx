@@ -3,7 +3,7 @@ import type { Message, User } from "../../store/model";
 import { reactionsOf } from "../../store/records";
 import { Avatar } from "../shared/Avatar";
 import { IconDots, IconEdit, IconSmile } from "../shared/icons";
-import { formatMessageTime } from "../shared/text";
+import { formatMessageTime, textOf } from "../shared/text";
 import { EmojiPicker } from "./EmojiPicker";
 import { isEdited, messageText, messageTs } from "./messageFields";
 import { MessageEditor } from "./MessageEditor";
@@ -60,7 +60,7 @@ export const MessageRow = memo(function MessageRow({
   const text = messageText(message);
   const ownMessage = author !== undefined && author.id === currentUserId;
   const showActions = (isPointerRow || isPickerOpen) && !isEditing;
-  const authorName = author ? (typeof author.displayName === "string" ? author.displayName : "") : "Deleted user";
+  const authorName = author ? textOf(author.displayName) : "Deleted user";
 
   // Keyboard focus in a row counts like the pointer over it, so the action
   // bar can be reached with Tab. When a press inside the row ends in its own

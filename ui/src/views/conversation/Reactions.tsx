@@ -1,5 +1,6 @@
 import type { Reactions as ReactionMap, User } from "../../store/model";
 import { reactorsOf } from "../../store/records";
+import { textOf } from "../shared/text";
 
 export interface ReactionsProps {
   reactions: ReactionMap;
@@ -10,8 +11,7 @@ export interface ReactionsProps {
 
 function reactorName(id: unknown, usersById: ReadonlyMap<string, User>): string {
   const user = typeof id === "string" ? usersById.get(id) : undefined;
-  if (!user) return String(id);
-  return typeof user.displayName === "string" ? user.displayName : "";
+  return user ? textOf(user.displayName) : String(id);
 }
 
 /** The chips under a message, one per emoji in the map's order; nothing when there are none. */
