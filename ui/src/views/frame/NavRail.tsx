@@ -1,5 +1,6 @@
 import type { User, Workspace } from "../../store/model";
 import { Avatar } from "../shared/Avatar";
+import { textOf } from "../shared/text";
 import { WorkspaceLogo } from "../shared/WorkspaceLogo";
 import { RAIL_ITEMS, type RailItemId } from "./routing";
 
@@ -15,7 +16,7 @@ export interface NavRailProps {
 /** The narrow column at the left: workspace button, the six rail items, theme and user buttons. */
 export function NavRail({ workspace, currentUser, activeItem, onSelectItem, onOpenUsers, onOpenWorkspaceSettings }: NavRailProps) {
   const settingsLabel = `${workspace.name} — workspace settings`;
-  const userLabel = currentUser ? `${typeof currentUser.displayName === "string" ? currentUser.displayName : ""} — switch user` : "";
+  const userLabel = currentUser ? `${textOf(currentUser.displayName)} — switch user` : "";
   return (
     <nav className="app-rail" aria-label="Navigation">
       <button type="button" className="rail-workspace" title={settingsLabel} aria-label={settingsLabel} onClick={onOpenWorkspaceSettings}>

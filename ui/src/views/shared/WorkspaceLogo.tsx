@@ -1,6 +1,6 @@
 import { isImageDataUrl } from "./image";
 import { scaled } from "./scale";
-import { initialsOf } from "./text";
+import { initialsOf, textOf } from "./text";
 
 export interface WorkspaceLogoProps {
   name: string;
@@ -12,7 +12,7 @@ export interface WorkspaceLogoProps {
 /** The workspace's logo image, or its initials on the aubergine gradient. */
 export function WorkspaceLogo({ name, logo, size = 38, radius }: WorkspaceLogoProps) {
   const corner = radius ?? Math.max(6, scaled(0.26, size));
-  const label = typeof name === "string" ? name : "";
+  const label = textOf(name);
   if (isImageDataUrl(logo)) {
     return (
       <img
