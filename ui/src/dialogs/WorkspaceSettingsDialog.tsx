@@ -1,6 +1,5 @@
 import { useId, useState } from "react";
 import { useStore } from "../store/StoreProvider";
-import { isImageDataUrl } from "../views/shared/image";
 import { Modal } from "../views/shared/Modal";
 import { WorkspaceLogo } from "../views/shared/WorkspaceLogo";
 import { DialogFooter } from "./DialogFooter";
@@ -44,7 +43,7 @@ export function WorkspaceSettingsDialog({ onClose }: WorkspaceSettingsDialogProp
         <div className="field-label" role="group" aria-labelledby={logoLabelId}>
           <span id={logoLabelId}>Logo</span>
           <div className="logo-editor">
-            <WorkspaceLogo name={name === "" ? "?" : name} logo={isImageDataUrl(logo) ? logo : null} size={64} />
+            <WorkspaceLogo name={name === "" ? "?" : name} logo={logo} size={64} />
             <ImageEditorActions
               hasImage={logo !== null}
               uploadText="Upload image"
