@@ -6,7 +6,7 @@ import type { Action } from "../src/store/actions";
 import type { Channel, DmGroup, Message, User, WorkspaceState } from "../src/store/model";
 import { channelKey, dmKey } from "../src/store/model";
 import { createOperations } from "../src/store/operations";
-import { STORAGE_KEY } from "../src/store/persistence";
+import { STORAGE_KEY, storedText } from "../src/store/persistence";
 import { applyAction } from "../src/store/reducer";
 import { createStore } from "../src/store/store";
 
@@ -155,10 +155,11 @@ export interface StorageRow {
 export function measureStorage(options: WorkloadOptions, change: ChangeName, rounds: number): StorageRow {
   localStorage.clear();
   const state = buildWorkspace(options);
-  const text = JSON.stringify(state);
+  // Written as the store writes it, so that "refused" means the store's own
+  // writes are refused.
   let refused = false;
   try {
-    localStorage.setItem(STORAGE_KEY, text);
+    localStorage.setItem(STORAGE_KEY, storedText(state));
   } catch {
     refused = true;
   }
