@@ -27,9 +27,12 @@ export function hasId(record: unknown, id: string): boolean {
 }
 
 /** The list filed under `key`, or an empty list when there is none or it is not a list. */
-export function messageList(messages: Record<string, Message[]>, key: string): Message[] {
+const NO_MESSAGES: readonly Message[] = Object.freeze([]);
+
+/** The list under a key, or one shared empty list, so a missing list keeps its identity between reads. */
+export function messageList(messages: Record<string, Message[]>, key: string): readonly Message[] {
   const list = ownValue(messages, key);
-  return Array.isArray(list) ? (list as Message[]) : [];
+  return Array.isArray(list) ? (list as Message[]) : NO_MESSAGES;
 }
 
 /**

@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
-import type { ConversationRef, Message, User } from "../../store/model";
+import type { ConversationRef, User } from "../../store/model";
 import { isJsonObject } from "../../store/model";
-import { ownValue } from "../../store/records";
+import { messageList, ownValue } from "../../store/records";
 import { useStore } from "../../store/StoreProvider";
 import { Avatar } from "../shared/Avatar";
 import { Composer } from "./Composer";
@@ -23,8 +23,6 @@ interface Interaction {
 function idle(key: string): Interaction {
   return { key, pointer: null, editing: null, picker: null };
 }
-
-const NO_MESSAGES: readonly Message[] = [];
 
 /** The first user with each id, as the store's `userById` finds them, for lookups by the header and the rows. */
 function indexUsers(users: readonly User[]): Map<string, User> {
@@ -48,8 +46,7 @@ export function ConversationView({ activeConversation }: { activeConversation: C
   );
   const { key } = info;
 
-  const stored = ownValue(state.messages, key);
-  const list: readonly Message[] = Array.isArray(stored) ? stored : NO_MESSAGES;
+  const list = messageList(state.messages, key);
   // Worked out again only when the list is replaced, so day labels keep the
   // values of that moment; the previous model lets a send or a reaction cost
   // little more than the rows it touches.
