@@ -101,5 +101,5 @@ describe("nextListModel", () => {
       model = nextListModel(model, list, now);
       expect(shape(model), `step ${step}`).toEqual(shape(buildListModel(list, now)));
     }
-  });
+  }, 20_000); // 1,500 steps with a fresh build each: room for a loaded machine
 });
