@@ -53,6 +53,7 @@ TEST_F(HostTest, ServesTheCompiledInInterfaceWithItsModulesRunning) {
   EXPECT_EQ(page["stored"], true);
   EXPECT_EQ(page["bridge"], "function");
   EXPECT_GE(page["sheets"].get<int>(), 1);
+  EXPECT_EQ(page["background"], "rgb(63, 14, 64)") << "the style sheet's aubergine page";
 }
 
 TEST_F(HostTest, AssetsArriveWithTheirMediaTypesAndUnknownPathsFail) {
