@@ -101,7 +101,8 @@ export default defineConfig({
   server: { port: 5180, strictPort: true, host: "127.0.0.1" },
   preview: { port: 5181, strictPort: true, host: "127.0.0.1" },
   build: {
-    outDir: "dist",
+    // A developer can build into a folder of their own (see e2e/globalSetup.ts).
+    outDir: process.env.MURMUREL_UI_OUT ?? "dist",
     emptyOutDir: true,
     cssCodeSplit: false,
     modulePreload: { polyfill: false },

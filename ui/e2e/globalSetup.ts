@@ -14,12 +14,15 @@ let server: PreviewServer | undefined;
 /** Serves the built interface on a free loopback port for the whole run. */
 export async function setup(project: TestProject) {
   const root = resolve(import.meta.dirname, "..");
-  if (!existsSync(resolve(root, "dist/index.html"))) {
-    throw new Error("ui/dist is missing: run `npm run build` before the browser tests");
+  // MURMUREL_UI_OUT names another build folder, as it does for the build itself.
+  const outDir = resolve(root, process.env.MURMUREL_UI_OUT ?? "dist");
+  if (!existsSync(resolve(outDir, "index.html"))) {
+    throw new Error(`${outDir} is missing: run \`npm run build\` before the browser tests`);
   }
   server = await preview({
     root,
     configFile: false,
+    build: { outDir },
     logLevel: "silent",
     preview: { host: "127.0.0.1", port: 0, strictPort: false },
   });
