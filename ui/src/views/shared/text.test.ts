@@ -20,6 +20,14 @@ describe("initialsOf", () => {
     ["   \n\t ", ""],
     ["émile zola", "ÉZ"],
     ["😀smile", "😀S"],
+    // Whole user-perceived characters: flags, skin tones, joined emoji, combining accents.
+    ["🇫🇷", "🇫🇷"],
+    ["🇫🇷🇩🇪 team", "🇫🇷T"],
+    ["🇫🇷🇩🇪", "🇫🇷🇩🇪"],
+    ["👍🏽ok", "👍🏽O"],
+    ["👩‍👩‍👧 family", "👩‍👩‍👧F"],
+    ["e\u0301mile zola", "E\u0301Z"],
+    ["ña", "ÑA"],
   ])("%j gives %j", (text, expected) => {
     expect(initialsOf(text)).toBe(expected);
   });

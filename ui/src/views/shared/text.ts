@@ -13,16 +13,28 @@ export function textOf(value: unknown): string {
   return typeof value === "string" ? value : "";
 }
 
+// Initials count user-perceived characters, so a flag, an emoji with a skin
+// tone or a letter with a combining accent is never cut in half.
+const graphemes = new Intl.Segmenter(undefined, { granularity: "grapheme" });
+
+function firstCharacters(word: string, count: number): string {
+  let taken = "";
+  let left = count;
+  for (const { segment } of graphemes.segment(word)) {
+    if (left-- === 0) break;
+    taken += segment;
+  }
+  return taken;
+}
+
 /** One word: its first two characters; more: first of the first and of the last word; upper-cased. */
 export function initialsOf(text: string): string {
   const words = textOf(text).trim().split(/\s+/).filter(Boolean);
   if (words.length === 0) return "";
-  // Whole code points, so a name starting with an emoji is not cut in half.
-  const chars = (word: string) => Array.from(word);
   const initials =
     words.length === 1
-      ? chars(words[0]).slice(0, 2).join("")
-      : (chars(words[0])[0] ?? "") + (chars(words[words.length - 1])[0] ?? "");
+      ? firstCharacters(words[0], 2)
+      : firstCharacters(words[0], 1) + firstCharacters(words[words.length - 1], 1);
   return initials.toUpperCase();
 }
 
