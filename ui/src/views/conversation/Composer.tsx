@@ -1,4 +1,4 @@
-import { memo, useState, type FormEvent, type KeyboardEvent, type ReactNode } from "react";
+import { memo, useRef, useState, type FormEvent, type KeyboardEvent, type ReactNode } from "react";
 import {
   IconChevronDown,
   IconMic,
@@ -33,6 +33,7 @@ const TOOLS: readonly { name: string; glyph: ReactNode; text?: boolean }[] = [
  */
 export const Composer = memo(function Composer({ label, onSend }: ComposerProps) {
   const [text, setText] = useState("");
+  const field = useRef<HTMLInputElement>(null);
   const trimmed = text.trim();
   const empty = trimmed === "";
 
@@ -40,6 +41,8 @@ export const Composer = memo(function Composer({ label, onSend }: ComposerProps)
     if (empty) return;
     onSend(trimmed);
     setText("");
+    // A send from the button, now disabled, would leave the focus nowhere.
+    field.current?.focus();
   };
 
   const submit = (event: FormEvent) => {
@@ -60,6 +63,7 @@ export const Composer = memo(function Composer({ label, onSend }: ComposerProps)
       <div className="composer-box">
         <div className="composer-input-row">
           <input
+            ref={field}
             type="text"
             value={text}
             placeholder={label}

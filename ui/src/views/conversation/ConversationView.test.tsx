@@ -275,6 +275,17 @@ describe("header", () => {
 });
 
 describe("composer", () => {
+  it("keeps the focus in the field after a send from the Send button, so typing goes on", async () => {
+    const { user, stored } = setup(workspace({}));
+    const field = screen.getByRole("textbox", { name: "Message #one" });
+    await user.type(field, "by the button");
+    await user.click(screen.getByRole("button", { name: "Send" }));
+    expect(stored().messages["channel:c_one"].map((m) => m.text)).toEqual(["by the button"]);
+    expect(document.activeElement).toBe(field);
+    await user.keyboard("next");
+    expect(field).toHaveProperty("value", "next");
+  });
+
   it("does not send while an input method is composing", () => {
     const { stored } = setup(workspace({}));
     const field = screen.getByRole("textbox", { name: "Message #one" });
@@ -327,5 +338,22 @@ describe("keyboard access to the message actions", () => {
 
     await user.keyboard("{Escape}");
     expect(document.activeElement).toBe(list);
+  });
+
+  it("gives the focus back to the row after a save with the pointer away, without its focus state until a key", async () => {
+    const { user, rowOf, container } = setup(workspace({ "channel:c_one": [msg("m1", "u_ann", "mine")] }));
+    hover(rowOf("mine"));
+    click(within(rowOf("mine")).getByRole("button", { name: "Edit message" }));
+    leave(rowOf("mine"));
+    await user.keyboard(" saved{Enter}");
+    const row = rowOf("mine saved");
+    expect(document.activeElement).toBe(row);
+    expect(row.hasAttribute("data-quiet-focus")).toBe(true);
+    expect(container.querySelector(".msg-actions")).toBeNull();
+
+    // The next key shows the row's focus state again, so Tab reaches its bar.
+    await user.tab();
+    expect(row.hasAttribute("data-quiet-focus")).toBe(false);
+    expect(document.activeElement).toBe(within(row).getByRole("button", { name: "Add reaction" }));
   });
 });

@@ -1,4 +1,4 @@
-import { memo, useLayoutEffect, useRef, type FocusEvent } from "react";
+import { memo, useLayoutEffect, useRef, type FocusEvent, type KeyboardEvent } from "react";
 import type { Message, User } from "../../store/model";
 import { reactionsOf } from "../../store/records";
 import { Avatar } from "../shared/Avatar";
@@ -14,6 +14,9 @@ export const ADD_REACTION_ATTRIBUTE = "data-add-reaction";
 
 /** Marks a message row, for moving the keyboard focus between rows. */
 export const ROW_ATTRIBUTE = "data-message-row";
+
+/** Marks a row that holds the focus only so the next key goes on from it: it shows no focus state. */
+const QUIET_FOCUS_ATTRIBUTE = "data-quiet-focus";
 
 /** What a row can ask of the view; one stable object shared by every row of a conversation. */
 export interface RowActions {
@@ -63,9 +66,11 @@ export const MessageRow = memo(function MessageRow({
   const authorName = author ? textOf(author.displayName) : "Deleted user";
 
   // Keyboard focus in a row counts like the pointer over it, so the action
-  // bar can be reached with Tab. When a press inside the row ends in its own
-  // editor or picker closing, the focus would fall to the page: it goes back
-  // to the row instead.
+  // bar can be reached with Tab (a mouse press focuses only where the pointer
+  // already is). When a press inside the row ends in its own editor or picker
+  // closing, the focus would fall to the page: it goes back to the row
+  // instead, but quietly, showing neither ring nor bar until the next key
+  // pressed there, as the ring of `:focus-visible` stays off after a mouse press.
   const row = useRef<HTMLDivElement>(null);
   const refocus = useRef(false);
   const keepingFocus = (act: () => void) => {
@@ -75,10 +80,24 @@ export const MessageRow = memo(function MessageRow({
   useLayoutEffect(() => {
     if (!refocus.current) return;
     refocus.current = false;
-    if (!row.current?.contains(document.activeElement)) row.current?.focus({ preventScroll: true });
+    const element = row.current;
+    if (!element || element.contains(document.activeElement)) return;
+    element.setAttribute(QUIET_FOCUS_ATTRIBUTE, "");
+    element.focus({ preventScroll: true });
   });
+  const focusArrives = (event: FocusEvent<HTMLDivElement>) => {
+    if (!event.currentTarget.hasAttribute(QUIET_FOCUS_ATTRIBUTE)) actions.pointerEnter(rowId);
+  };
+  const keyPressed = (event: KeyboardEvent<HTMLDivElement>) => {
+    const element = event.currentTarget;
+    if (!element.hasAttribute(QUIET_FOCUS_ATTRIBUTE)) return;
+    element.removeAttribute(QUIET_FOCUS_ATTRIBUTE);
+    actions.pointerEnter(rowId);
+  };
   const focusLeaves = (event: FocusEvent<HTMLDivElement>) => {
-    if (!event.currentTarget.contains(event.relatedTarget)) actions.pointerLeave(rowId);
+    if (event.currentTarget.contains(event.relatedTarget)) return;
+    event.currentTarget.removeAttribute(QUIET_FOCUS_ATTRIBUTE);
+    actions.pointerLeave(rowId);
   };
 
   return (
@@ -89,8 +108,9 @@ export const MessageRow = memo(function MessageRow({
       {...{ [ROW_ATTRIBUTE]: "" }}
       onMouseEnter={() => actions.pointerEnter(rowId)}
       onMouseLeave={() => actions.pointerLeave(rowId)}
-      onFocus={() => actions.pointerEnter(rowId)}
+      onFocus={focusArrives}
       onBlur={focusLeaves}
+      onKeyDown={keyPressed}
     >
       {author ? (
         <Avatar user={author} size={36} />
