@@ -47,13 +47,17 @@ export function WorkspaceMenu({ onChoose, onDismiss }: WorkspaceMenuProps) {
     menuRef.current?.querySelector<HTMLElement>('[role="menuitem"]')?.focus();
   }, []);
 
-  // Arrow keys, Home and End move between the entries.
+  // Arrow keys, Home and End move between the entries; Tab and Shift+Tab
+  // cycle through them too, so the focus never reaches the controls beneath
+  // the click-catching layer while the menu is open.
   const moveFocus = (event: KeyboardEvent<HTMLDivElement>) => {
     const items = Array.from(menuRef.current?.querySelectorAll<HTMLElement>('[role="menuitem"]') ?? []);
     const at = items.indexOf(document.activeElement as HTMLElement);
+    const forward = event.key === "ArrowDown" || (event.key === "Tab" && !event.shiftKey);
+    const back = event.key === "ArrowUp" || (event.key === "Tab" && event.shiftKey);
     const next =
-      event.key === "ArrowDown" ? (at + 1) % items.length
-      : event.key === "ArrowUp" ? (at - 1 + items.length) % items.length
+      forward ? (at + 1) % items.length
+      : back ? (at - 1 + items.length) % items.length
       : event.key === "Home" ? 0
       : event.key === "End" ? items.length - 1
       : -1;
