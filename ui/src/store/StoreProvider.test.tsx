@@ -139,6 +139,32 @@ describe("StoreProvider", () => {
     expect(result.current.userById(added!.id)).toBe(added);
   });
 
+  it("edits and reacts to the record it is given alone, id or not", () => {
+    const key = "channel:c_general";
+    const loose = { authorId: "u_odile", text: "no id", ts: 1 };
+    const state = createSeedState();
+    state.messages[key] = [{ ...loose }, { ...loose }, { ...loose, id: "m_twin" }, { ...loose, id: "m_twin" }] as never;
+    const { storage } = recordingStorage(JSON.stringify(state));
+    const { result } = renderStore(storage);
+    const list = () => result.current.state.messages[key];
+
+    act(() => result.current.editMessage(key, list()[1], "edited"));
+    act(() => result.current.toggleReaction(key, list()[0], "👍"));
+    act(() => result.current.toggleReaction(key, list()[3], "🎉"));
+    expect(list().map((m) => [m.text, m.reactions])).toEqual([
+      ["no id", { "👍": ["u_tamsin"] }],
+      ["edited", undefined],
+      ["no id", undefined],
+      ["no id", { "🎉": ["u_tamsin"] }],
+    ]);
+
+    // A record replaced since it was shown addresses nothing.
+    const stale = list()[0];
+    act(() => result.current.editMessage(key, list()[0], "again"));
+    act(() => result.current.editMessage(key, stale, "stale"));
+    expect(list().map((m) => m.text)).toEqual(["again", "edited", "no id", "no id"]);
+  });
+
   it("keeps its operations stable across changes", () => {
     const { storage } = recordingStorage();
     const { result } = renderStore(storage);

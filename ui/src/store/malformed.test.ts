@@ -121,7 +121,7 @@ describe("a state with malformed records", () => {
     const mixed = state.messages[MIXED];
     expect(mixed.slice(0, 3)).toEqual([null, 5, "text"]);
     expect(mixed[3]).toMatchObject({ text: "e", reactions: { "👍": ["u_ok"] } });
-    expect(mixed[4].reactions).toEqual({ toString: ["u_ok"], constructor: ["u_b", "u_ok"], valueOf: ["u_b"] });
+    expect(mixed[4].reactions).toEqual({ toString: ["u_ok"], constructor: [7, { toString: 1 }, "u_b", "u_ok"], valueOf: ["u_b"] });
     expect(Object.getPrototypeOf(state.messages)).toBe(Object.prototype);
   });
 });

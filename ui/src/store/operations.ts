@@ -1,9 +1,17 @@
 // The store operations: where ids, the author, the reacting user and the clock
 // are filled in before an action is applied. They never check their input.
-import type { Channel, User, Workspace, WorkspaceState } from "./model";
+import type { MessageAddress } from "./actions";
+import type { Channel, Message, User, Workspace, WorkspaceState } from "./model";
 import { newId } from "./model";
-import { hasId } from "./records";
+import { hasId, messageList, ownValue } from "./records";
 import type { Store } from "./store";
+
+/**
+ * A message to edit or react to: its id, or the record itself as the view
+ * shows it. A record is addressed by its place in its list, so one without an
+ * id, or one whose id another message shares, is changed alone.
+ */
+export type MessageTarget = string | Message;
 
 export interface StoreOperations {
   setWorkspace(workspace: Workspace): void;
@@ -15,8 +23,8 @@ export interface StoreOperations {
   /** Stores the group unless one with the same member set exists; returns the ids it was given. */
   ensureDmGroup(memberIds: string[]): string[];
   sendMessage(key: string, text: string): void;
-  editMessage(key: string, messageId: string, text: string): void;
-  toggleReaction(key: string, messageId: string, emoji: string): void;
+  editMessage(key: string, target: MessageTarget, text: string): void;
+  toggleReaction(key: string, target: MessageTarget, emoji: string): void;
   replaceState(state: WorkspaceState): void;
   resetWorkspace(): void;
 }
@@ -46,12 +54,21 @@ export function createOperations(store: Store): StoreOperations {
       const message = { id: newId("m"), authorId: getState().currentUserId, text, ts: Date.now() };
       dispatch({ type: "sendMessage", key, message });
     },
-    editMessage: (key, messageId, text) => dispatch({ type: "editMessage", key, messageId, text }),
-    toggleReaction: (key, messageId, emoji) =>
-      dispatch({ type: "toggleReaction", key, messageId, emoji, userId: getState().currentUserId }),
+    editMessage: (key, target, text) => dispatch({ type: "editMessage", ...address(key, target), text }),
+    toggleReaction: (key, target, emoji) =>
+      dispatch({ type: "toggleReaction", ...address(key, target), emoji, userId: getState().currentUserId }),
     replaceState: (state) => dispatch({ type: "replaceState", state }),
     resetWorkspace: () => dispatch({ type: "reset" }),
   };
+
+  function address(key: string, target: MessageTarget): MessageAddress {
+    if (typeof target === "string") return { key, messageId: target };
+    const id = ownValue(target, "id");
+    // A record no longer in the list (replaced since it was shown) gets a
+    // place that addresses nothing.
+    const position = messageList(getState().messages, key).indexOf(target);
+    return { key, messageId: typeof id === "string" ? id : "", position };
+  }
 }
 
 /** The first user with this id, or undefined. */

@@ -21,9 +21,9 @@ export function ownText(record: unknown, key: string): string {
   return typeof value === "string" ? value : "";
 }
 
-/** True when `record` is an object whose own `id` is `id`. */
+/** True when `record` is an object whose own `id` is the text `id`; a record without an id matches nothing. */
 export function hasId(record: unknown, id: string): boolean {
-  return isJsonObject(record) && ownValue(record, "id") === id;
+  return typeof id === "string" && isJsonObject(record) && ownValue(record, "id") === id;
 }
 
 /** The list filed under `key`, or an empty list when there is none or it is not a list. */
@@ -59,6 +59,12 @@ export function reactionsOf(message: unknown): Reactions {
 /** The ids that reacted with one emoji, without entries that are not strings; empty when absent or not a list. */
 export function reactorsOf(reactions: Reactions, emoji: string): string[] {
   return stringsOf(ownValue(reactions, emoji));
+}
+
+/** Every entry of the list under one emoji, ids or not; empty when absent or not a list. */
+export function reactionEntriesOf(reactions: Reactions, emoji: string): readonly unknown[] {
+  const list = ownValue(reactions, emoji);
+  return Array.isArray(list) ? list : [];
 }
 
 /** A copy of `object` with `key` set: an existing member keeps its place, a new one goes last. */

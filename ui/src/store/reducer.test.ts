@@ -338,3 +338,61 @@ describe("a messages value that is a JSON array", () => {
     expect(next.messages["0"][0]).toMatchObject({ text: "edited" });
   });
 });
+
+describe("messages addressed by their place in the list", () => {
+  // Records a stored or imported file may hold: two without an id, one whose
+  // id another shares, and entries that are not records at all.
+  const list = (): unknown[] => [
+    { authorId: "u_a", text: "no id 1", ts: 1 },
+    "not a record",
+    { authorId: "u_a", text: "no id 2", ts: 2 },
+    { id: "m_twin", authorId: "u_a", text: "twin 1", ts: 3 },
+    { id: "m_twin", authorId: "u_a", text: "twin 2", ts: 4, reactions: { "👍": ["u_b", 7, null, { x: 1 }] } },
+    null,
+  ];
+  const state = () => deepFreeze({ ...REPLACEMENT, messages: { k: list() as Message[] } });
+  const edit = (position: number, messageId = ""): Action => ({ type: "editMessage", key: "k", messageId, position, text: "edited" });
+  const react = (position: number, emoji: string, userId: string): Action => ({
+    type: "toggleReaction",
+    key: "k",
+    messageId: "",
+    position,
+    emoji,
+    userId,
+  });
+
+  it.each<[string, Action, number | null, (message: Message) => void]>([
+    ["an edit of the first id-less message", edit(0), 0, (m) => expect(m).toEqual({ authorId: "u_a", text: "edited", ts: 1, editedTs: NOW })],
+    ["an edit of the second id-less message", edit(2), 2, (m) => expect(m.text).toBe("edited")],
+    ["an edit of one of two messages sharing an id", edit(3, "m_twin"), 3, (m) => expect(m.text).toBe("edited")],
+    ["a reaction to an id-less message", react(0, "🎉", "u_b"), 0, (m) => expect(m.reactions).toEqual({ "🎉": ["u_b"] })],
+    ["a reaction added beside entries that are not ids", react(4, "👍", "u_c"), 4, (m) =>
+      expect(m.reactions).toEqual({ "👍": ["u_b", 7, null, { x: 1 }, "u_c"] })],
+    ["a reaction taken back beside entries that are not ids", react(4, "👍", "u_b"), 4, (m) =>
+      expect(m.reactions).toEqual({ "👍": [7, null, { x: 1 }] })],
+    ["an edit at a place holding text", edit(1), null, () => {}],
+    ["an edit at a place holding null", edit(5), null, () => {}],
+    ["an edit at a place past the end", edit(9), null, () => {}],
+    ["an edit at the place -1 (a record no longer in the list)", edit(-1), null, () => {}],
+  ])("%s changes that record alone", (_name, action, changed, check) => {
+    const before = state();
+    const after = applyAction(before, action);
+    after.messages.k.forEach((message, index) => {
+      if (index === changed) check(message);
+      else expect(message, `entry ${index}`).toBe(before.messages.k[index]);
+    });
+    expect(after.messages.k).toHaveLength(before.messages.k.length);
+  });
+
+  it("by id alone, a message without an id is never matched", () => {
+    const before = state();
+    const after = applyAction(before, { type: "editMessage", key: "k", messageId: undefined as unknown as string, text: "x" });
+    after.messages.k.forEach((message, index) => expect(message).toBe(before.messages.k[index]));
+  });
+
+  it("an emptied list that still holds entries that are not ids is kept", () => {
+    const before = deepFreeze({ ...REPLACEMENT, messages: { k: [{ id: "m", authorId: "u", text: "t", ts: 1, reactions: { "👍": [0, "u_a"] } }] as never } });
+    const after = applyAction(before, { type: "toggleReaction", key: "k", messageId: "m", emoji: "👍", userId: "u_a" });
+    expect(after.messages.k[0].reactions).toEqual({ "👍": [0] });
+  });
+});

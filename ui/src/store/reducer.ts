@@ -1,10 +1,10 @@
 // The one transition function of the store. Each case copies only the path to
 // what it changes, so untouched records stay the same objects and views can
 // memoise on identity.
-import type { Action } from "./actions";
+import type { Action, MessageAddress } from "./actions";
 import type { Message, WorkspaceState } from "./model";
 import { dmKey, isJsonObject } from "./model";
-import { hasId, memberIdsOf, messageList, ownValue, reactionsOf, reactorsOf, withMember, withoutMember } from "./records";
+import { hasId, memberIdsOf, messageList, ownValue, reactionEntriesOf, reactionsOf, withMember, withoutMember } from "./records";
 import { createSeedState } from "./seed";
 
 export function applyAction(state: WorkspaceState, action: Action): WorkspaceState {
@@ -41,7 +41,7 @@ export function applyAction(state: WorkspaceState, action: Action): WorkspaceSta
 
     case "editMessage": {
       const editedTs = Date.now();
-      return updateMessages(state, action.key, action.messageId, (message) => ({
+      return updateMessages(state, action, (message) => ({
         ...message,
         text: action.text,
         editedTs,
@@ -49,12 +49,16 @@ export function applyAction(state: WorkspaceState, action: Action): WorkspaceSta
     }
 
     case "toggleReaction":
-      return updateMessages(state, action.key, action.messageId, (message) => {
+      return updateMessages(state, action, (message) => {
         const reactions = reactionsOf(message);
-        const reactors = reactorsOf(reactions, action.emoji);
-        const next = reactors.includes(action.userId)
-          ? reactors.filter((id) => id !== action.userId)
-          : [...reactors, action.userId];
+        // Entries that are not ids stay where they are: the toggle adds or
+        // removes the user and nothing else.
+        const entries: unknown[] = reactionEntriesOf(reactions, action.emoji);
+        const next = (
+          entries.includes(action.userId)
+            ? entries.filter((entry) => entry !== action.userId)
+            : [...entries, action.userId]
+        ) as string[];
         return {
           ...message,
           reactions:
@@ -83,11 +87,16 @@ function withList(state: WorkspaceState, key: string, list: Message[]): Workspac
 
 function updateMessages(
   state: WorkspaceState,
-  key: string,
-  messageId: string,
+  { key, messageId, position }: MessageAddress,
   update: (message: Message) => Message,
 ): WorkspaceState {
-  const list = messageList(state.messages, key).map((message) => (hasId(message, messageId) ? update(message) : message));
+  const addressed =
+    position === undefined
+      ? (message: Message) => hasId(message, messageId)
+      : (message: Message, index: number) => index === position && isJsonObject(message);
+  const list = messageList(state.messages, key).map((message, index) =>
+    addressed(message, index) ? update(message) : message,
+  );
   return withList(state, key, list);
 }
 

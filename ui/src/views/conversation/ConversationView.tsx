@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import type { ConversationRef, User } from "../../store/model";
 import { isJsonObject } from "../../store/model";
 import { messageList, ownValue } from "../../store/records";
@@ -10,7 +10,7 @@ import { describeConversation } from "./conversationInfo";
 import { PICKER_SELECTOR } from "./EmojiPicker";
 import { nextListModel, type ListModel } from "./listModel";
 import { MessageList } from "./MessageList";
-import { ADD_REACTION_ATTRIBUTE, ROW_ATTRIBUTE, type RowActions } from "./MessageRow";
+import { ADD_REACTION_ATTRIBUTE, type RowActions } from "./MessageRow";
 
 /** Which row the pointer is over, which is being edited and which has its picker open, for one key. */
 interface Interaction {
@@ -85,12 +85,12 @@ export function ConversationView({ activeConversation }: { activeConversation: C
       startEdit: (rowId) => update(() => ({ editing: rowId, picker: null })),
       cancelEdit: () => update(() => ({ editing: null })),
       save(message, text) {
-        editMessage(key, message.id, text);
+        editMessage(key, message, text);
         update(() => ({ editing: null }));
       },
-      react: (message, emoji) => toggleReaction(key, message.id, emoji),
+      react: (message, emoji) => toggleReaction(key, message, emoji),
       pick(message, emoji) {
-        toggleReaction(key, message.id, emoji);
+        toggleReaction(key, message, emoji);
         update(() => ({ picker: null }));
       },
     }),
@@ -111,66 +111,42 @@ export function ConversationView({ activeConversation }: { activeConversation: C
     return () => window.removeEventListener("click", closeOnClickAway);
   }, [pickerOpen, update]);
 
-  // To the end when first shown, on another conversation, and when the number
-  // of messages changes; an edit or a reaction keeps the number and the place.
-  const scroller = useRef<HTMLDivElement>(null);
-  const count = list.length;
-  useLayoutEffect(() => {
-    const element = scroller.current;
-    if (element) element.scrollTop = element.scrollHeight;
-  }, [key, count]);
-
   const send = useCallback((text: string) => sendMessage(key, text), [key, sendMessage]);
 
-  // Arrow keys move the keyboard focus between rows (from the list itself,
-  // Up enters at the newest message); Escape leaves a row for the list.
-  const moveFocus = useCallback((event: KeyboardEvent<HTMLDivElement>) => {
-    const list = event.currentTarget;
-    const target = event.target as HTMLElement;
-    const onRow = target.hasAttribute(ROW_ATTRIBUTE);
-    if (target !== list && !onRow) return;
-    if (event.key === "Escape" && onRow) {
-      list.focus();
-      return;
-    }
-    if (event.key !== "ArrowUp" && event.key !== "ArrowDown") return;
-    if (!onRow && event.key === "ArrowDown") return;
-    const rows = Array.from(list.querySelectorAll<HTMLElement>(`[${ROW_ATTRIBUTE}]`));
-    const index = onRow ? rows.indexOf(target) : rows.length;
-    const next = rows[event.key === "ArrowUp" ? index - 1 : index + 1];
-    if (!next) return;
-    event.preventDefault();
-    next.focus();
-  }, []);
+  const isDm = activeConversation.type === "dm";
+  const intro = useMemo(
+    () => (
+      <div className="conv-intro">
+        {isDm && (
+          <div className="intro-avatars">
+            {info.others.slice(0, 4).map((user, index) => (
+              <Avatar key={index} user={user} size={48} />
+            ))}
+          </div>
+        )}
+        <h2>{info.introHeading}</h2>
+        <p>{info.introText}</p>
+      </div>
+    ),
+    [isDm, info],
+  );
 
   return (
     <section className="message-view">
       <ConversationHeader info={info} />
       <ConversationTabs />
-      <div className="messages" ref={scroller} tabIndex={0} aria-label="Messages" onKeyDown={moveFocus}>
-        <div className="conv-intro">
-          {activeConversation.type === "dm" && (
-            <div className="intro-avatars">
-              {info.others.slice(0, 4).map((user, index) => (
-                <Avatar key={index} user={user} size={48} />
-              ))}
-            </div>
-          )}
-          <h2>{info.introHeading}</h2>
-          <p>{info.introText}</p>
-        </div>
-        <MessageList
-          key={key}
-          items={model.items}
-          total={model.total}
-          usersById={usersById}
-          currentUserId={currentUserId}
-          pointerRow={interaction.pointer}
-          editing={interaction.editing}
-          picker={interaction.picker}
-          actions={actions}
-        />
-      </div>
+      <MessageList
+        key={key}
+        intro={intro}
+        items={model.items}
+        storedCount={list.length}
+        usersById={usersById}
+        currentUserId={currentUserId}
+        pointerRow={interaction.pointer}
+        editing={interaction.editing}
+        picker={interaction.picker}
+        actions={actions}
+      />
       <Composer label={info.composerLabel} onSend={send} />
     </section>
   );
