@@ -53,7 +53,7 @@ export function applyAction(state: WorkspaceState, action: Action): WorkspaceSta
         const reactions = reactionsOf(message);
         // Entries that are not ids stay where they are: the toggle adds or
         // removes the user and nothing else.
-        const entries: unknown[] = reactionEntriesOf(reactions, action.emoji);
+        const entries: readonly unknown[] = reactionEntriesOf(reactions, action.emoji);
         const next = (
           entries.includes(action.userId)
             ? entries.filter((entry) => entry !== action.userId)
