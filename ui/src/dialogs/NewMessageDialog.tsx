@@ -1,4 +1,4 @@
-import { useState } from "react";
+import { useMemo, useState } from "react";
 import type { User } from "../store/model";
 import { isJsonObject } from "../store/model";
 import { useStore } from "../store/StoreProvider";
@@ -7,6 +7,10 @@ import { Modal } from "../views/shared/Modal";
 import { userLabel } from "../views/shared/text";
 import { DialogFooter } from "./DialogFooter";
 import { ownText } from "../store/records";
+import { useRowWindow } from "../views/shared/useRowWindow";
+
+// A row's height before it is measured: a 28 px avatar, 7 px paddings and a 1 px border.
+const ROW_HEIGHT = 44;
 
 export interface NewMessageDialogProps {
   onClose: () => void;
@@ -22,9 +26,15 @@ export function NewMessageDialog({ onClose, onStart }: NewMessageDialogProps) {
   // User ids in picking order, each at most once.
   const [selection, setSelection] = useState<string[]>([]);
 
-  const people = state.users.filter(
-    (user): user is User => isJsonObject(user) && typeof user.id === "string" && user.id !== state.currentUserId,
+  const people = useMemo(
+    () =>
+      state.users.filter(
+        (user): user is User => isJsonObject(user) && typeof user.id === "string" && user.id !== state.currentUserId,
+      ),
+    [state.users, state.currentUserId],
   );
+  const picked = useMemo(() => new Set(selection), [selection]);
+  const rowWindow = useRowWindow({ count: people.length, estimateSize: ROW_HEIGHT, gap: 2, scroller: "list" });
 
   const toggle = (id: string) =>
     setSelection((picked) => (picked.includes(id) ? picked.filter((other) => other !== id) : [...picked, id]));
@@ -40,18 +50,19 @@ export function NewMessageDialog({ onClose, onStart }: NewMessageDialogProps) {
   return (
     <Modal title="New message" onClose={onClose}>
       <p className="muted compose-hint">Select one person for a direct message, or several for a group.</p>
-      <ul className="compose-list">
-        {people.map((user, index) => {
-          const picked = selection.includes(user.id);
+      <ul className="compose-list" {...rowWindow.listProps}>
+        {rowWindow.rows.map(({ index, props }) => {
+          const user = people[index];
+          const isPicked = picked.has(user.id);
           const label = userLabel(user);
           const handle = `@${ownText(user, "name")}`;
           return (
             // Ids are not guaranteed unique in an imported file, so the position joins the key.
-            <li key={`${index}:${user.id}`}>
+            <li key={`${index}:${user.id}`} {...props}>
               <button
                 type="button"
-                className={picked ? "compose-row selected" : "compose-row"}
-                aria-pressed={picked}
+                className={isPicked ? "compose-row selected" : "compose-row"}
+                aria-pressed={isPicked}
                 // Named by the person alone; the avatar's initials would only repeat it.
                 aria-label={`${label} ${handle}`}
                 onClick={() => toggle(user.id)}
@@ -60,7 +71,7 @@ export function NewMessageDialog({ onClose, onStart }: NewMessageDialogProps) {
                 <span className="compose-name">{label}</span>
                 <span className="compose-handle">{handle}</span>
                 <span className="compose-check" aria-hidden="true">
-                  {picked ? "\u2713" : ""}
+                  {isPicked ? "\u2713" : ""}
                 </span>
               </button>
             </li>

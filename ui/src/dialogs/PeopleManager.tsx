@@ -1,4 +1,4 @@
-import { useEffect, useId, useRef, useState } from "react";
+import { useEffect, useId, useMemo, useRef, useState } from "react";
 import type { User } from "../store/model";
 import { isJsonObject } from "../store/model";
 import { useStore } from "../store/StoreProvider";
@@ -7,6 +7,7 @@ import { Modal } from "../views/shared/Modal";
 import { userLabel } from "../views/shared/text";
 import { UserForm } from "./UserForm";
 import { ownText } from "../store/records";
+import { useRowWindow } from "../views/shared/useRowWindow";
 import { statusLabel, type UserFields } from "./userFields";
 
 export interface PeopleManagerProps {
@@ -18,6 +19,8 @@ type View = { mode: "list"; cameBack: boolean } | { mode: "add" } | { mode: "edi
 
 const TITLES = { list: "Manage users", add: "Add user", edit: "Edit user" } as const;
 const WIDTHS = { list: 540, add: 460, edit: 460 } as const;
+// A row's height before it is measured: a 40 px avatar between 8 px paddings.
+const ROW_HEIGHT = 56;
 
 /** The second line of a row: handle, title and status, with a dash for what is empty. */
 function rowDetails(user: User): string {
@@ -40,7 +43,12 @@ export function PeopleManager({ initialMode, onClose }: PeopleManagerProps) {
   const addButtonRef = useRef<HTMLButtonElement>(null);
   const confirmTextId = useId();
 
-  const users = state.users.filter((user): user is User => isJsonObject(user) && typeof user.id === "string");
+  const users = useMemo(
+    () => state.users.filter((user): user is User => isJsonObject(user) && typeof user.id === "string"),
+    [state.users],
+  );
+  // Only list mode draws rows, but a hook is called in every mode.
+  const rowWindow = useRowWindow({ count: users.length, estimateSize: ROW_HEIGHT, gap: 2, scroller: { closest: ".modal-body" } });
   // The stored record, so the question names the user as last saved.
   const pendingShown = pending === null ? undefined : users.find((user) => user.id === pending.id);
 
@@ -103,12 +111,13 @@ export function PeopleManager({ initialMode, onClose }: PeopleManagerProps) {
             + Add user
           </button>
         </div>
-        <ul className="user-list">
-          {users.map((user, index) => {
+        <ul className="user-list" {...rowWindow.listProps}>
+          {rowWindow.rows.map(({ index, props }) => {
+            const user = users[index];
             const isCurrent = user.id === state.currentUserId;
             return (
               // Ids are not guaranteed unique in an imported file, so the position joins the key.
-              <li key={`${index}:${user.id}`} className="user-row">
+              <li key={`${index}:${user.id}`} className="user-row" {...props}>
                 <Avatar user={user} size={40} showStatus />
                 <div className="user-row-main">
                   <div className="user-row-name">

@@ -1,21 +1,23 @@
-import { useState } from "react";
+import { useMemo, useState } from "react";
 import { CreateChannelDialog } from "../../dialogs/CreateChannelDialog";
 import { NewMessageDialog } from "../../dialogs/NewMessageDialog";
 import { usePlatform } from "../../platform/PlatformProvider";
-import type { ConversationRef, User } from "../../store/model";
-import { dmKey, isJsonObject, otherMemberIds } from "../../store/model";
-import { memberIdsOf, ownText, ownValue } from "../../store/records";
+import type { ConversationRef } from "../../store/model";
+import { dmKey } from "../../store/model";
+import { ownText, ownValue } from "../../store/records";
 import { useStore } from "../../store/StoreProvider";
 import { exportWorkspace } from "../../store/transfer";
 import type { PeopleManagerMode } from "../frame/routing";
 import { Avatar } from "../shared/Avatar";
 import { DmBadge } from "../shared/DmBadge";
 import { IconChevronDown, IconCompose, IconGear, IconHash, IconMessage, IconSearch, IconStar } from "../shared/icons";
-import { userLabel, userListLabel } from "../shared/text";
+import { userLabel } from "../shared/text";
 import { ImportConfirmDialog } from "./ImportConfirmDialog";
 import { ImportErrorDialog } from "./ImportErrorDialog";
 import { SHORTCUTS } from "./shortcuts";
 import { SidebarRow } from "./SidebarRow";
+import { SidebarRowList } from "./SidebarRowList";
+import { useDmRows } from "./useDmRows";
 import { SidebarSection } from "./SidebarSection";
 import { useImport } from "./useImport";
 import { WorkspaceMenu, type WorkspaceMenuAction } from "./WorkspaceMenu";
@@ -25,13 +27,6 @@ export interface SidebarProps {
   onSelect(ref: ConversationRef): void;
   onOpenPeopleManager(mode: PeopleManagerMode): void;
   onOpenWorkspaceSettings(): void;
-}
-
-/** A direct-conversation row: the members it selects, the others it shows, and their label. */
-interface DmRow {
-  memberIds: string[];
-  others: User[];
-  label: string;
 }
 
 /** The pane between the rail and the main view: header and menu, find box, shortcuts and sections. */
@@ -74,17 +69,8 @@ export function Sidebar({ activeConversation, onSelect, onOpenPeopleManager, onO
   const isActive = (type: "channel" | "shortcut", id: string) =>
     activeConversation.type === type && activeConversation.id === id;
 
-  const lookUp = (ids: string[]) => ids.map((id) => userById(id)).filter((user): user is User => user !== undefined);
-  const groupRows: DmRow[] = state.dmGroups
-    .map(memberIdsOf)
-    .filter((memberIds) => memberIds.includes(currentUserId))
-    .map((memberIds) => {
-      const others = lookUp(otherMemberIds(memberIds, currentUserId));
-      return { memberIds, others, label: userListLabel(others) };
-    });
-  const personRows: DmRow[] = state.users
-    .filter((user) => isJsonObject(user) && ownValue(user, "id") !== currentUserId)
-    .map((user) => ({ memberIds: [currentUserId, ownText(user, "id")], others: [user], label: userLabel(user) }));
+  const { groupRows, personRows } = useDmRows(state);
+  const dmRows = useMemo(() => [...groupRows, ...personRows], [groupRows, personRows]);
 
   return (
     <aside className="sidebar" aria-label="Sidebar">
@@ -169,24 +155,29 @@ export function Sidebar({ activeConversation, onSelect, onOpenPeopleManager, onO
           addLabel="Create channel"
           onAdd={() => setCreateChannelOpen(true)}
         >
-          {state.channels.map((channel, index) => {
-            const id = ownText(channel, "id");
-            const name = ownText(channel, "name");
-            const marker = ownValue(channel, "isPrivate") === true ? "🔒" : "#";
-            return (
-              <SidebarRow
-                key={index}
-                kind="channel-item"
-                active={isActive("channel", id)}
-                // Spelled out so every engine names the row alike, marker and name apart.
-                label={`${marker} ${name}`}
-                onPress={() => onSelect({ type: "channel", id })}
-              >
-                <span className="hash">{marker}</span>
-                <span className="channel-name">{name}</span>
-              </SidebarRow>
-            );
-          })}
+          <SidebarRowList
+            count={state.channels.length}
+            renderRow={(index, place) => {
+              const channel = state.channels[index];
+              const id = ownText(channel, "id");
+              const name = ownText(channel, "name");
+              const marker = ownValue(channel, "isPrivate") === true ? "🔒" : "#";
+              return (
+                <SidebarRow
+                  key={index}
+                  kind="channel-item"
+                  active={isActive("channel", id)}
+                  // Spelled out so every engine names the row alike, marker and name apart.
+                  label={`${marker} ${name}`}
+                  place={place}
+                  onPress={() => onSelect({ type: "channel", id })}
+                >
+                  <span className="hash">{marker}</span>
+                  <span className="channel-name">{name}</span>
+                </SidebarRow>
+              );
+            }}
+          />
         </SidebarSection>
 
         <SidebarSection
@@ -195,19 +186,26 @@ export function Sidebar({ activeConversation, onSelect, onOpenPeopleManager, onO
           addLabel="New message"
           onAdd={() => setNewMessageOpen(true)}
         >
-          {[...groupRows, ...personRows].map((row, index) => (
-            <SidebarRow
-              key={index}
-              kind="dm-item"
-              active={activeKey !== null && dmKey(row.memberIds) === activeKey}
-              // Named by the people alone, not by the badge's initials or count.
-              label={row.label}
-              onPress={() => onSelect({ type: "dm", memberIds: row.memberIds })}
-            >
-              <DmBadge others={row.others} size={20} />
-              <span className="dm-name">{row.label}</span>
-            </SidebarRow>
-          ))}
+          <SidebarRowList
+            count={dmRows.length}
+            renderRow={(index, place) => {
+              const row = dmRows[index];
+              return (
+                <SidebarRow
+                  key={index}
+                  kind="dm-item"
+                  active={activeKey !== null && dmKey(row.memberIds) === activeKey}
+                  // Named by the people alone, not by the badge's initials or count.
+                  label={row.label}
+                  place={place}
+                  onPress={() => onSelect({ type: "dm", memberIds: row.memberIds })}
+                >
+                  <DmBadge others={row.others} size={20} />
+                  <span className="dm-name">{row.label}</span>
+                </SidebarRow>
+              );
+            }}
+          />
         </SidebarSection>
       </div>
 

@@ -1,4 +1,5 @@
 import type { ReactNode } from "react";
+import type { ShownRow } from "../shared/useRowWindow";
 
 export interface SidebarRowProps {
   /** The row's style role: `shortcut-item`, `channel-item` or `dm-item`. */
@@ -6,12 +7,14 @@ export interface SidebarRowProps {
   active?: boolean;
   /** The accessible name, when the row's text alone would not give a clean one. */
   label?: string;
+  /** The row's place in a windowed list of rows (see `useRowWindow`). */
+  place?: ShownRow["props"];
   onPress(): void;
   children: ReactNode;
 }
 
 /** One full-width pressable row of the sidebar's list; the selected one is `active`. */
-export function SidebarRow({ kind, active = false, label, onPress, children }: SidebarRowProps) {
+export function SidebarRow({ kind, active = false, label, place, onPress, children }: SidebarRowProps) {
   return (
     <button
       type="button"
@@ -19,6 +22,7 @@ export function SidebarRow({ kind, active = false, label, onPress, children }: S
       aria-current={active ? "true" : undefined}
       aria-label={label || undefined}
       onClick={onPress}
+      {...place}
     >
       {children}
     </button>

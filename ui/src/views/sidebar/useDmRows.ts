@@ -1,0 +1,52 @@
+import { useMemo } from "react";
+import type { User, WorkspaceState } from "../../store/model";
+import { isJsonObject, otherMemberIds } from "../../store/model";
+import { memberIdsOf, ownText, ownValue } from "../../store/records";
+import { userLabel, userListLabel } from "../shared/text";
+
+/** A direct-conversation row: the members it selects, the others it shows, and their label. */
+export interface DmRow {
+  memberIds: string[];
+  others: User[];
+  label: string;
+}
+
+/** Users by id, the first of any repeated id winning, as a search of the list would find. */
+function usersById(users: readonly User[]): Map<string, User> {
+  const byId = new Map<string, User>();
+  for (const user of users) {
+    const id = ownValue(user, "id");
+    if (typeof id === "string" && !byId.has(id)) byId.set(id, user);
+  }
+  return byId;
+}
+
+/**
+ * The Direct messages rows: the current user's groups, then one row per other
+ * user. Worked out again only when the users, groups or current user change,
+ * so selecting a conversation does not rebuild thousands of rows.
+ */
+export function useDmRows({ users, dmGroups, currentUserId }: WorkspaceState): { groupRows: DmRow[]; personRows: DmRow[] } {
+  const byId = useMemo(() => usersById(users), [users]);
+  const groupRows = useMemo(
+    () =>
+      dmGroups
+        .map(memberIdsOf)
+        .filter((memberIds) => memberIds.includes(currentUserId))
+        .map((memberIds) => {
+          const others = otherMemberIds(memberIds, currentUserId)
+            .map((id) => byId.get(id))
+            .filter((user): user is User => user !== undefined);
+          return { memberIds, others, label: userListLabel(others) };
+        }),
+    [dmGroups, currentUserId, byId],
+  );
+  const personRows = useMemo(
+    () =>
+      users
+        .filter((user) => isJsonObject(user) && ownValue(user, "id") !== currentUserId)
+        .map((user) => ({ memberIds: [currentUserId, ownText(user, "id")], others: [user], label: userLabel(user) })),
+    [users, currentUserId],
+  );
+  return { groupRows, personRows };
+}
