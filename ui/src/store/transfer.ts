@@ -98,16 +98,7 @@ export async function readFileText(file: ChosenFile, platform: PlatformServices)
  * null. Throws an Error whose message is the text to show.
  */
 export function parseImport(text: string): WorkspaceState {
-  let parsed: unknown;
-  try {
-    parsed = JSON.parse(text);
-  } catch {
-    throw new Error(NOT_JSON);
-  }
-  const wrapped = isJsonObject(parsed) ? ownValue(parsed, "state") : undefined;
-  const candidate = wrapped ? wrapped : parsed;
-  if (!isWorkspaceState(candidate)) throw new Error(NOT_A_CONFIGURATION);
-  const state = repairState(candidate);
+  const state = readImportedState(text);
   // JSON nested deeper than a writer can handle would parse here but then fail
   // every save or export without a word, losing all later changes. The export
   // writer recurses in script and gives up well before JSON.stringify, so each
@@ -119,6 +110,23 @@ export function parseImport(text: string): WorkspaceState {
     throw new Error(NOT_A_CONFIGURATION);
   }
   return state;
+}
+
+/**
+ * `parseImport` without the writers' depth test: for text that has already
+ * passed it elsewhere (the import checks files off the main thread).
+ */
+export function readImportedState(text: string): WorkspaceState {
+  let parsed: unknown;
+  try {
+    parsed = JSON.parse(text);
+  } catch {
+    throw new Error(NOT_JSON);
+  }
+  const wrapped = isJsonObject(parsed) ? ownValue(parsed, "state") : undefined;
+  const candidate = wrapped ? wrapped : parsed;
+  if (!isWorkspaceState(candidate)) throw new Error(NOT_A_CONFIGURATION);
+  return repairState(candidate);
 }
 
 // Builds new records rather than changing the parsed ones, and leaves entries
