@@ -1,5 +1,6 @@
-// The build-time icon renderer: the SVG subset it reads, the rasteriser, and
-// the files it writes, decoded by gdk-pixbuf rather than by this code.
+// The build-time icon renderer: librsvg's drawing of the app icon and of SVG
+// features a designer may use, and the files it writes, decoded by
+// gdk-pixbuf rather than by this code.
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -9,7 +10,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -19,205 +19,132 @@
 #include "file_text.hpp"
 #include "icons/icon_files.hpp"
 #include "icons/icon_set.hpp"
-#include "icons/raster.hpp"
-#include "icons/svg_shapes.hpp"
+#include "icons/svg_render.hpp"
 
 namespace murmurel::icons {
-
-// Readable failure output for shapes.
-void PrintTo(const Shape& shape, std::ostream* out) {
-  char fill[8];
-  std::snprintf(fill, sizeof fill, "#%02x%02x%02x", shape.fill.r, shape.fill.g, shape.fill.b);
-  *out << (shape.kind == Shape::Kind::kRect ? "rect" : "circle") << " x=" << shape.x
-       << " y=" << shape.y << " w=" << shape.width << " h=" << shape.height << " r=" << shape.radius
-       << " fill=" << fill;
-}
-
 namespace {
 
 namespace fs = std::filesystem;
 using testing_support::put;
 using testing_support::slurp;
 
-Result<ShapeDrawing> app_icon() {
-  return read_svg_shapes(slurp(MURMUREL_APP_ICON_SVG));
+Result<SvgDrawing> app_icon() {
+  return SvgDrawing::parse(slurp(MURMUREL_APP_ICON_SVG), MURMUREL_APP_ICON_SVG);
 }
 
-Shape rect(double x, double y, double w, double h, double r, Rgb fill) {
-  return {Shape::Kind::kRect, x, y, w, h, r, fill};
+Result<IconImage> render_text(std::string_view svg, int size) {
+  Result<SvgDrawing> drawing = SvgDrawing::parse(svg, "/tmp/drawing.svg");
+  if (!drawing) return fail(drawing.error());
+  return drawing->render(size);
 }
 
-Shape circle(double cx, double cy, double r, Rgb fill) {
-  return {Shape::Kind::kCircle, cx, cy, 0, 0, r, fill};
-}
-
-constexpr Rgb kTile{0x4a, 0x15, 0x4b};
-constexpr Rgb kWhite{0xff, 0xff, 0xff};
-constexpr Rgb kBlue{0x36, 0xc5, 0xf0};
-constexpr Rgb kGreen{0x2e, 0xb6, 0x7d};
-constexpr Rgb kYellow{0xec, 0xb2, 0x2e};
-constexpr Rgb kRed{0xe0, 0x1e, 0x5a};
-
-TEST(SvgShapes, ReadsTheAppIconAsItsSevenShapesInDocumentOrder) {
-  const Result<ShapeDrawing> drawing = app_icon();
-  ASSERT_TRUE(drawing.ok()) << drawing.error();
-  EXPECT_EQ(drawing->origin_x, 0);
-  EXPECT_EQ(drawing->origin_y, 0);
-  EXPECT_EQ(drawing->extent, 64);
-  const std::vector<Shape> expected{
-      rect(0, 0, 64, 64, 14, kTile), rect(29, 16, 6, 20, 3, kWhite), rect(16, 29, 20, 6, 3, kWhite),
-      circle(42, 22, 6, kBlue),      circle(22, 42, 6, kGreen),      circle(42, 42, 6, kYellow),
-      circle(22, 22, 6, kRed),
-  };
-  EXPECT_EQ(drawing->shapes, expected);
-}
-
-struct ReadCase {
-  const char* name;
-  const char* svg;
-  double origin, extent;
-  Shape shape;
+struct Rgba {
+  unsigned r = 0, g = 0, b = 0, a = 0;
+  bool operator==(const Rgba&) const = default;
 };
 
-TEST(SvgShapes, ReadsTheOptionalAndAlternativeForms) {
-  for (const ReadCase& c : {
-           ReadCase{"#rgb fill, x and y default to 0",
-                    R"(<svg viewBox="0 0 8 8"><rect width="4" height="2" fill="#f80"/></svg>)", 0,
-                    8, rect(0, 0, 4, 2, 0, {0xff, 0x88, 0x00})},
-           ReadCase{"declaration, comments, single quotes, end tag, commas, +, exponent, upper hex",
-                    "<?xml version=\"1.0\"?>\n<!-- app icon -->\n"
-                    "<svg xmlns='http://www.w3.org/2000/svg' viewBox=' -2,-2, 8 ,8 '>\n"
-                    "  <!-- dot --><circle cx='4' cy='+4' r='1.5e0' fill=' #ABCDEF '></circle>\n"
-                    "</svg>\n",
-                    -2, 8, circle(4, 4, 1.5, {0xab, 0xcd, 0xef})},
-           ReadCase{
-               "rx beyond half of a square's side gives a circle's corners",
-               R"(<svg viewBox="0 0 8 8"><rect width="4" height="4" rx="9" fill="#000"/></svg>)", 0,
-               8, rect(0, 0, 4, 4, 2, {0, 0, 0})},
+void PrintTo(const Rgba& c, std::ostream* out) {
+  *out << "rgba(" << c.r << ", " << c.g << ", " << c.b << ", " << c.a << ")";
+}
+
+Rgba pixel(const RgbaImage& image, int x, int y) {
+  const std::uint8_t* p = &image.pixels.at((std::size_t(y) * image.size + x) * 4);
+  return {p[0], p[1], p[2], p[3]};
+}
+
+constexpr Rgba kClear{0, 0, 0, 0};
+
+// Features the hand-written reader used to refuse, each probed where the
+// drawing is unambiguous (away from anti-aliased edges).
+TEST(SvgRender, DrawsWhatADesignerMayUse) {
+  struct Probe {
+    int x, y;
+    Rgba colour;
+  };
+  struct Case {
+    const char* name;
+    std::string svg;
+    std::vector<Probe> probes;  // on a 16 px render
+  };
+  const auto svg16 = [](const std::string& body) {
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 16 16\">" + body + "</svg>";
+  };
+  for (const Case& c : std::initializer_list<Case>{
+           {"path", svg16(R"(<path d="M0 0h8v8H0z" fill="#f00"/>)"),
+            {{2, 2, {255, 0, 0, 255}}, {12, 12, kClear}, {12, 2, kClear}}},
+           {"group with a transform and an inherited fill",
+            svg16(R"svg(<g transform="translate(8 8)" fill="#0000ff"><rect width="8" height="8"/></g>)svg"),
+            {{12, 12, {0, 0, 255, 255}}, {2, 2, kClear}}},
+           {"named colour and stroke",
+            svg16(R"(<rect x="4" y="4" width="8" height="8" fill="green" stroke="black" stroke-width="2"/>)"),
+            {{8, 8, {0, 128, 0, 255}}, {4, 8, {0, 0, 0, 255}}, {1, 1, kClear}}},
+           {"fill opacity keeps the colour and halves the alpha",
+            svg16(R"(<rect width="16" height="16" fill="#ff0000" fill-opacity="0.5"/>)"),
+            {{8, 8, {255, 0, 0, 128}}}},
+           {"style sheet",
+            svg16(R"(<style>.dot { fill: #00ff00 }</style><circle class="dot" cx="8" cy="8" r="6"/>)"),
+            {{8, 8, {0, 255, 0, 255}}, {0, 0, kClear}}},
+           {"linear gradient, left to right",
+            svg16(R"(<defs><linearGradient id="g"><stop offset="0" stop-color="#000"/>)"
+                  R"(<stop offset="1" stop-color="#fff"/></linearGradient></defs>)"
+                  R"svg(<rect width="16" height="16" fill="url(#g)"/>)svg"),
+            {{0, 8, {8, 8, 8, 255}}, {15, 8, {247, 247, 247, 255}}}},
+           {"a wide viewBox is centred with its aspect kept",
+            R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 32 16"><rect width="32" height="16" fill="#fff"/></svg>)",
+            {{8, 2, kClear}, {0, 8, {255, 255, 255, 255}}, {15, 8, {255, 255, 255, 255}}, {8, 13, kClear}}},
        }) {
     SCOPED_TRACE(c.name);
-    const Result<ShapeDrawing> drawing = read_svg_shapes(c.svg);
-    ASSERT_TRUE(drawing.ok()) << drawing.error();
-    EXPECT_EQ(drawing->origin_x, c.origin);
-    EXPECT_EQ(drawing->origin_y, c.origin);
-    EXPECT_EQ(drawing->extent, c.extent);
-    EXPECT_EQ(drawing->shapes, std::vector<Shape>{c.shape});
-  }
-}
-
-struct RefusalCase {
-  std::string svg;
-  const char* error;  // the whole message
-};
-
-std::string in_svg(const std::string& body) {
-  return "<svg viewBox=\"0 0 64 64\">\n" + body + "\n</svg>\n";
-}
-
-TEST(SvgShapes, RefusesWhatItCannotDrawNamingTheLineElementAndAttribute) {
-  const std::string dot = R"(<circle cx="1" cy="1" r="1" fill="#000"/>)";
-  for (const RefusalCase& c : std::initializer_list<RefusalCase>{
-           {"", "no <svg> element"},
-           {"<!DOCTYPE svg>" + in_svg(dot), "line 1: unsupported markup '<!DOCTYPE'"},
-           {"<html>" + dot + "</html>", "line 1: the document must start with <svg>, not <html>"},
-           {"<svg width=\"64\" height=\"64\">" + dot + "</svg>",
-            "line 1: <svg>: attribute 'viewBox' is missing"},
-           {"<svg viewBox=\"0 0 64 32\">" + dot + "</svg>",
-            "line 1: <svg>: attribute 'viewBox' = '0 0 64 32' is not square; icons need equal "
-            "width and height"},
-           {"<svg viewBox=\"0 0 64\">" + dot + "</svg>",
-            "line 1: <svg>: attribute 'viewBox' = '0 0 64' is not four numbers (min-x min-y width "
-            "height)"},
-           {"<svg viewBox=\"0 0 0 0\">" + dot + "</svg>",
-            "line 1: <svg>: attribute 'viewBox' = '0 0 0 0' has no area; width and height must be "
-            "greater than 0"},
-           {"<svg viewBox=\"0 0 8 8\" fill=\"#fff\">" + dot + "</svg>",
-            "line 1: <svg>: unsupported attribute 'fill'"},
-           {"<svg viewBox=\"0 0 8 8\"/>", "line 1: <svg> holds no shapes"},
-           {in_svg("  <!-- nothing -->"), "line 1: <svg> holds no shapes"},
-           {in_svg(dot + "\n<g>" + dot + "</g>"), "line 3: unsupported element <g>"},
-           {in_svg("<path d=\"M0 0h4v4z\" fill=\"#000\"/>"), "line 2: unsupported element <path>"},
-           {in_svg("<rect width=\"4\" height=\"4\" fill=\"#000\" transform=\"rotate(45)\"/>"),
-            "line 2: <rect>: unsupported attribute 'transform'"},
-           {in_svg("<rect width=\"4\" height=\"4\" rx=\"1\" ry=\"2\" fill=\"#000\"/>"),
-            "line 2: <rect>: unsupported attribute 'ry'"},
-           {in_svg("<rect height=\"4\" fill=\"#000\"/>"),
-            "line 2: <rect>: attribute 'width' is missing"},
-           {in_svg("<rect width=\"10px\" height=\"4\" fill=\"#000\"/>"),
-            "line 2: <rect>: attribute 'width' = '10px' is not a plain number"},
-           {in_svg("<rect width=\"nan\" height=\"4\" fill=\"#000\"/>"),
-            "line 2: <rect>: attribute 'width' = 'nan' is not a plain number"},
-           {in_svg("<rect width=\"4\" height=\"-3\" fill=\"#000\"/>"),
-            "line 2: <rect>: attribute 'height' = '-3' must be greater than 0"},
-           {in_svg("<rect width=\"4\" height=\"4\" rx=\"-1\" fill=\"#000\"/>"),
-            "line 2: <rect>: attribute 'rx' = '-1' must not be negative"},
-           {in_svg("<rect width=\"6\" height=\"20\" rx=\"5\" fill=\"#000\"/>"),
-            "line 2: <rect>: attribute 'rx' = '5' exceeds half the width or height, which makes "
-            "elliptical corners"},
-           {in_svg("<circle cx=\"1\" r=\"1\" fill=\"#000\"/>"),
-            "line 2: <circle>: attribute 'cy' is missing"},
-           {in_svg("<circle cx=\"1\" cy=\"1\" r=\"0\" fill=\"#000\"/>"),
-            "line 2: <circle>: attribute 'r' = '0' must be greater than 0"},
-           {in_svg("<circle cx=\"1\" cy=\"1\" r=\"1\"/>"),
-            "line 2: <circle>: attribute 'fill' is missing"},
-           {in_svg("<circle cx=\"1\" cy=\"1\" r=\"1\" fill=\"red\"/>"),
-            "line 2: <circle>: attribute 'fill' = 'red' is not a #rrggbb or #rgb colour"},
-           {in_svg("<circle cx=\"1\" cy=\"1\" r=\"1\" fill=\"#12345\"/>"),
-            "line 2: <circle>: attribute 'fill' = '#12345' is not a #rrggbb or #rgb colour"},
-           {in_svg("<circle cx=\"1\" cy=\"1\" r=\"1\" fill=\"#12345g\"/>"),
-            "line 2: <circle>: attribute 'fill' = '#12345g' is not a #rrggbb or #rgb colour"},
-           {in_svg("<circle cx=\"1\" cx=\"2\" cy=\"1\" r=\"1\" fill=\"#000\"/>"),
-            "line 2: <circle>: attribute 'cx' appears twice"},
-           {in_svg("<circle cx=1 cy=\"1\" r=\"1\" fill=\"#000\"/>"),
-            "line 2: <circle>: attribute 'cx' has an unquoted value"},
-           {in_svg("<circle cx=\"1\" cy=\"1\" r=\"1\" fill=\"#000\"><title>dot</title></circle>"),
-            "line 2: <circle> may not contain <title>"},
-           {in_svg(dot + "\nhello"), "line 3: unexpected text 'hello'"},
-           {"<svg viewBox=\"0 0 8 8\">\n" + dot, "line 2: the document ends before </svg>"},
-           {"<svg viewBox=\"0 0 8 8\">\n<rect width=\"1\"", "line 2: unterminated tag <rect>"},
-           {in_svg(dot) + dot, "line 4: unexpected content after </svg>"},
-       }) {
-    SCOPED_TRACE(c.svg);
-    const Result<ShapeDrawing> drawing = read_svg_shapes(c.svg);
-    ASSERT_FALSE(drawing.ok());
-    EXPECT_EQ(drawing.error(), c.error);
-  }
-}
-
-// Shapes meeting pixel edges exactly, one smaller than a pixel, one partly
-// off the canvas, overlapping colours and a viewBox not starting at 0.
-constexpr const char* kAwkwardDrawing = R"(<svg viewBox="-3 -3 30 30">
-  <rect x="-3" y="-3" width="15" height="15" fill="#102030"/>
-  <rect x="1.3" y="2.9" width="19.1" height="7.7" rx="3.85" fill="#fedcba"/>
-  <circle cx="11" cy="13" r="0.2" fill="#00ff00"/>
-  <circle cx="25" cy="25" r="6" fill="#abc"/>
-  <rect x="4" y="14" width="9" height="9" rx="2" fill="#808080"/>
-</svg>)";
-
-TEST(Raster, SupersamplingOnlyEdgePixelsGivesTheSameBytesAsEveryPixel) {
-  const Result<ShapeDrawing> icon = app_icon();
-  ASSERT_TRUE(icon.ok()) << icon.error();
-  const Result<ShapeDrawing> awkward = read_svg_shapes(kAwkwardDrawing);
-  ASSERT_TRUE(awkward.ok()) << awkward.error();
-  for (const ShapeDrawing* drawing : {&*icon, &*awkward}) {
-    for (int size : {1, 7, 16, 24, 30, 32, 37, 64, 128, 256}) {
-      SCOPED_TRACE(testing::Message()
-                   << (drawing == &*icon ? "app icon" : "awkward") << " at " << size);
-      const RgbaImage fast = rasterise(*drawing, size);
-      const RgbaImage reference = rasterise(*drawing, size, Sampling::kEveryPixel);
-      ASSERT_EQ(fast.size, size);
-      ASSERT_EQ(fast.pixels.size(), std::size_t(size) * size * 4);
-      EXPECT_EQ(fast.pixels, reference.pixels);
+    const Result<IconImage> image = render_text(c.svg, 16);
+    ASSERT_TRUE(image.ok()) << image.error();
+    ASSERT_EQ(image->rgba.size, 16);
+    for (const Probe& probe : c.probes) {
+      SCOPED_TRACE(testing::Message() << "pixel " << probe.x << "," << probe.y);
+      EXPECT_EQ(pixel(image->rgba, probe.x, probe.y), probe.colour);
     }
   }
 }
 
-TEST(Raster, AppIconAt32IsTheCompiledWindowIcon) {
-  const Result<ShapeDrawing> icon = app_icon();
+TEST(SvgRender, RefusesWhatDrawsNoIcon) {
+  struct Case {
+    const char* name;
+    std::string svg;
+    int size;
+    std::string error;  // the whole message, or its start when it comes from the XML parser
+    bool whole;
+  };
+  const std::string dot =
+      R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 8 8"><circle cx="4" cy="4" r="3"/></svg>)";
+  for (const Case& c : std::initializer_list<Case>{
+           {"empty text", "", 32, "", false},
+           {"not XML", "an icon", 32, "", false},
+           {"unterminated", R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 8 8"><rect)", 32,
+            "", false},
+           {"draws nothing", R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 8 8"><g/></svg>)",
+            32, "the drawing leaves every pixel transparent at 32 px", true},
+           {"draws only outside its viewBox",
+            R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 8 8"><rect x="20" width="4" height="4"/></svg>)",
+            16, "the drawing leaves every pixel transparent at 16 px", true},
+           {"size 0", dot, 0, "cannot render an icon 0 pixels wide", true},
+           {"negative size", dot, -4, "cannot render an icon -4 pixels wide", true},
+       }) {
+    SCOPED_TRACE(c.name);
+    const Result<IconImage> image = render_text(c.svg, c.size);
+    ASSERT_FALSE(image.ok());
+    if (c.whole) {
+      EXPECT_EQ(image.error(), c.error);
+    } else {
+      EXPECT_NE(image.error(), "");
+    }
+  }
+}
+
+TEST(SvgRender, AppIconAt32IsTheCompiledWindowIcon) {
+  const Result<SvgDrawing> icon = app_icon();
   ASSERT_TRUE(icon.ok()) << icon.error();
+  const Result<IconImage> rendered = icon->render(32);
+  ASSERT_TRUE(rendered.ok()) << rendered.error();
   const std::span<const unsigned char> compiled = compiled_window_icon();
-  const RgbaImage rendered = rasterise(*icon, 32);
-  EXPECT_EQ(rendered.pixels, std::vector<std::uint8_t>(compiled.begin(), compiled.end()));
+  EXPECT_EQ(rendered->rgba.pixels, std::vector<std::uint8_t>(compiled.begin(), compiled.end()));
 }
 
 // An image as gdk-pixbuf decodes it, converted to tight RGBA rows.
@@ -306,9 +233,10 @@ class IconSetTest : public testing::Test {
     static std::map<int, RgbaImage> renders;
     auto found = renders.find(size);
     if (found == renders.end()) {
-      const Result<ShapeDrawing> icon = app_icon();
-      if (!icon.ok()) ADD_FAILURE() << icon.error();
-      found = renders.emplace(size, icon.ok() ? rasterise(*icon, size) : RgbaImage{}).first;
+      const Result<SvgDrawing> icon = app_icon();
+      Result<IconImage> image = icon.ok() ? icon->render(size) : Result<IconImage>(fail(icon.error()));
+      if (!image.ok()) ADD_FAILURE() << image.error();
+      found = renders.emplace(size, image.ok() ? std::move(image->rgba) : RgbaImage{}).first;
     }
     return found->second;
   }
@@ -319,13 +247,17 @@ class IconSetTest : public testing::Test {
 TEST_F(IconSetTest, PngFilesDecodeToTheAppIconAtTheirSizes) {
   struct Probe {
     double x, y;  // in drawing units
-    Rgb colour;
-    unsigned alpha;
+    Rgba colour;
   };
   const Probe probes[] = {
-      {0.5, 0.5, {0, 0, 0}, 0}, {63.5, 63.5, {0, 0, 0}, 0}, {3, 32, kTile, 255},
-      {32, 32, kWhite, 255},    {42, 22, kBlue, 255},       {22, 42, kGreen, 255},
-      {42, 42, kYellow, 255},   {22, 22, kRed, 255},
+      {0.5, 0.5, kClear},
+      {63.5, 63.5, kClear},
+      {3, 32, {0x4a, 0x15, 0x4b, 255}},   // tile
+      {32, 32, {0xff, 0xff, 0xff, 255}},  // where the bars cross
+      {42, 22, {0x36, 0xc5, 0xf0, 255}},  // blue dot
+      {22, 42, {0x2e, 0xb6, 0x7d, 255}},  // green dot
+      {42, 42, {0xec, 0xb2, 0x2e, 255}},  // yellow dot
+      {22, 22, {0xe0, 0x1e, 0x5a, 255}},  // red dot, drawn last
   };
   for (auto [name, size] : {std::pair{"32x32.png", 32}, std::pair{"128x128.png", 128},
                             std::pair{"128x128@2x.png", 256}, std::pair{"256x256.png", 256}}) {
@@ -338,10 +270,7 @@ TEST_F(IconSetTest, PngFilesDecodeToTheAppIconAtTheirSizes) {
     for (const Probe& probe : probes) {
       const int x = int(probe.x * size / 64), y = int(probe.y * size / 64);
       SCOPED_TRACE(testing::Message() << "pixel " << x << "," << y);
-      const std::uint8_t* p = &png.rgba[(y * size + x) * 4];
-      EXPECT_EQ(p[3], probe.alpha);
-      if (probe.alpha == 0) continue;
-      EXPECT_EQ((Rgb{p[0], p[1], p[2]}), probe.colour);
+      EXPECT_EQ(pixel(RgbaImage{size, png.rgba}, x, y), probe.colour);
     }
   }
   EXPECT_EQ(slurp(dir_ / "window_icon.cpp"), window_icon_source(render(32)));
@@ -473,7 +402,8 @@ class IconSetFailure : public testing::Test {
     fs::create_directory(dir_ / "icons");
     put(dir_ / "icons" / "icon.ico", "previous");
     put(dir_ / "window_icon.cpp", "previous");
-    put(dir_ / "bad.svg", in_svg(R"(<g/>)"));
+    put(dir_ / "blank.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 64 64"><g/></svg>)");
+    put(dir_ / "broken.svg", "<svg viewBox=\"0 0 64 64\"><rect");
     put(dir_ / "a_file", "");
   }
   void TearDown() override { fs::remove_all(dir_); }
@@ -496,14 +426,19 @@ TEST_F(IconSetFailure, ReportsTheCauseAndLeavesNoPartialFile) {
   struct Case {
     const char* name;
     fs::path svg, output_dir, window_icon;
-    std::string error;
+    std::string error;     // the whole message, or with a trailing "…" its start
     bool icons_untouched;  // false: failed after the icons were replaced
   };
   for (const Case& c : {
            Case{"missing svg", dir_ / "none.svg", dir_ / "icons", dir_ / "window_icon.cpp",
                 (dir_ / "none.svg").string() + ": No such file or directory", true},
-           Case{"unsupported svg", dir_ / "bad.svg", dir_ / "icons", dir_ / "window_icon.cpp",
-                (dir_ / "bad.svg").string() + ": line 2: unsupported element <g>", true},
+           Case{"malformed svg", dir_ / "broken.svg", dir_ / "icons", dir_ / "window_icon.cpp",
+                (dir_ / "broken.svg").string() + ": …", true},
+           Case{"svg that draws nothing", dir_ / "blank.svg", dir_ / "icons",
+                dir_ / "window_icon.cpp",
+                (dir_ / "blank.svg").string() +
+                    ": the drawing leaves every pixel transparent at 32 px",
+                true},
            Case{"output folder is a file", MURMUREL_APP_ICON_SVG, dir_ / "a_file",
                 dir_ / "window_icon.cpp", (dir_ / "a_file").string() + ": Not a directory", true},
            Case{"window icon folder missing", MURMUREL_APP_ICON_SVG, dir_ / "icons",
@@ -514,7 +449,13 @@ TEST_F(IconSetFailure, ReportsTheCauseAndLeavesNoPartialFile) {
     SCOPED_TRACE(c.name);
     const Result<void> made = make_icon_set(c.svg, c.output_dir, c.window_icon);
     ASSERT_FALSE(made.ok());
-    EXPECT_EQ(made.error(), c.error);
+    if (c.error.ends_with("…")) {
+      const std::string start = c.error.substr(0, c.error.size() - std::string("…").size());
+      EXPECT_TRUE(made.error().starts_with(start)) << made.error();
+      EXPECT_GT(made.error().size(), start.size());
+    } else {
+      EXPECT_EQ(made.error(), c.error);
+    }
     EXPECT_EQ(temporaries(), std::vector<std::string>{});
     EXPECT_EQ(slurp(dir_ / "window_icon.cpp"), "previous");
     if (c.icons_untouched) {
@@ -533,15 +474,15 @@ TEST_F(IconSetFailure, ToolExitsNonZeroWithOneLineOnStderr) {
     int status;
     std::string stderr_text;
   };
-  const std::string svg = (dir_ / "bad.svg").string();
+  const std::string svg = (dir_ / "blank.svg").string();
   const std::string out = (dir_ / "icons").string();
   for (const Case& c : {
            Case{"no arguments", "", 2,
                 "usage: make_icons <app icon .svg> <output dir> <window icon .cpp>\n"},
            Case{"too few arguments", svg + " " + out, 2,
                 "usage: make_icons <app icon .svg> <output dir> <window icon .cpp>\n"},
-           Case{"unsupported svg", svg + " " + out + " " + (dir_ / "w.cpp").string(), 1,
-                "make_icons: " + svg + ": line 2: unsupported element <g>\n"},
+           Case{"svg that draws nothing", svg + " " + out + " " + (dir_ / "w.cpp").string(), 1,
+                "make_icons: " + svg + ": the drawing leaves every pixel transparent at 32 px\n"},
        }) {
     SCOPED_TRACE(c.name);
     const fs::path captured = dir_ / "stderr.txt";

@@ -3,8 +3,6 @@
 #include <cstdint>
 #include <limits>
 
-#include "png_encode.hpp"
-
 namespace murmurel::icons {
 namespace {
 
@@ -72,22 +70,17 @@ std::string dib_entry(const RgbaImage& image) {
 // are stored first: gdk-pixbuf's loader treats everything before the chosen
 // entry as header, so a PNG it skips that lies after the DIB it picks would
 // be read as that DIB's pixels.
-Result<std::string> encode_ico(std::span<const RgbaImage> images) {
+Result<std::string> encode_ico(std::span<const IconImage> images) {
   if (images.empty() || images.size() > 0xffff) return fail("an .ico needs 1 to 65535 images");
   std::vector<std::string> payloads;
-  for (const RgbaImage& image : images) {
-    if (image.size < 1 || image.size > 256) {
-      return fail("an .ico entry cannot be " + std::to_string(image.size) + " pixels wide");
+  for (const IconImage& image : images) {
+    const int size = image.rgba.size;
+    if (size < 1 || size > 256) {
+      return fail("an .ico entry cannot be " + std::to_string(size) + " pixels wide");
     }
-    if (image.size == 256) {
-      Result<std::string> png = encode_png(image);
-      if (!png) return fail(png.error());
-      payloads.push_back(std::move(*png));
-    } else {
-      payloads.push_back(dib_entry(image));
-    }
+    payloads.push_back(size == 256 ? image.png : dib_entry(image.rgba));
   }
-  auto is_png = [&](std::size_t i) { return images[i].size == 256; };
+  auto is_png = [&](std::size_t i) { return images[i].rgba.size == 256; };
   std::vector<std::size_t> stored_order;
   for (bool png : {true, false}) {
     for (std::size_t i = 0; i < images.size(); ++i) {
@@ -108,7 +101,7 @@ Result<std::string> encode_ico(std::span<const RgbaImage> images) {
   put_le16(out, 1);  // type: icon
   put_le16(out, static_cast<std::uint32_t>(images.size()));
   for (std::size_t i = 0; i < images.size(); ++i) {
-    const std::uint32_t size = static_cast<std::uint32_t>(images[i].size);
+    const std::uint32_t size = static_cast<std::uint32_t>(images[i].rgba.size);
     out.push_back(static_cast<char>(size == 256 ? 0 : size));  // width, 0 meaning 256
     out.push_back(static_cast<char>(size == 256 ? 0 : size));  // height
     out.push_back(0);                                          // palette size: none

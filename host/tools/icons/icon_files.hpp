@@ -7,13 +7,13 @@
 #include <string_view>
 
 #include "core/result.hpp"
-#include "raster.hpp"
+#include "svg_render.hpp"
 
 namespace murmurel::icons {
 
 // One entry per image, in the order given; sizes 1 to 256. Entries below
 // 256 px are classic 32-bit DIBs; the 256 px one is a PNG (see icon_files.cpp).
-Result<std::string> encode_ico(std::span<const RgbaImage> images);
+Result<std::string> encode_ico(std::span<const IconImage> images);
 
 struct IcnsElement {
   std::string type;  // four-character code, e.g. "ic08"

@@ -9,9 +9,7 @@
 
 #include "file_io.hpp"
 #include "icon_files.hpp"
-#include "png_encode.hpp"
-#include "raster.hpp"
-#include "svg_shapes.hpp"
+#include "svg_render.hpp"
 
 namespace murmurel::icons {
 namespace {
@@ -47,29 +45,26 @@ constexpr std::array<std::pair<const char*, int>, 4> kPngFiles{{
     {"256x256.png", 256},
 }};
 
-// Each size is rendered once and each PNG encoded once, however many files use it.
+// Each size is rendered once, however many files use it. Errors name the
+// SVG, as the reading errors do.
 class Renders {
  public:
-  explicit Renders(const ShapeDrawing& drawing) : drawing_(drawing) {}
+  Renders(const SvgDrawing& drawing, std::string svg_name)
+      : drawing_(drawing), svg_name_(std::move(svg_name)) {}
 
-  const RgbaImage& image(int size) {
+  Result<IconImage> image(int size) {
     auto found = images_.find(size);
-    if (found == images_.end()) found = images_.emplace(size, rasterise(drawing_, size)).first;
-    return found->second;
-  }
-
-  Result<std::string> png(int size) {
-    auto found = pngs_.find(size);
-    if (found != pngs_.end()) return found->second;
-    Result<std::string> encoded = encode_png(image(size));
-    if (encoded) pngs_.emplace(size, *encoded);
-    return encoded;
+    if (found != images_.end()) return found->second;
+    Result<IconImage> rendered = drawing_.render(size);
+    if (!rendered) return fail(svg_name_ + ": " + rendered.error());
+    images_.emplace(size, *rendered);
+    return rendered;
   }
 
  private:
-  const ShapeDrawing& drawing_;
-  std::map<int, RgbaImage> images_;
-  std::map<int, std::string> pngs_;
+  const SvgDrawing& drawing_;
+  std::string svg_name_;
+  std::map<int, IconImage> images_;
 };
 
 }  // namespace
@@ -79,34 +74,41 @@ Result<void> make_icon_set(const std::filesystem::path& svg,
                            const std::filesystem::path& window_icon_source_path) {
   Result<std::string> text = read_whole_file(svg);
   if (!text) return fail(text.error());
-  Result<ShapeDrawing> drawing = read_svg_shapes(*text);
+  Result<SvgDrawing> drawing = SvgDrawing::parse(*text, svg);
   if (!drawing) return fail(svg.string() + ": " + drawing.error());
-  Renders renders(*drawing);
+  Renders renders(*drawing, svg.string());
+
+  const Result<IconImage> window_icon = renders.image(kWindowIconSize);
+  if (!window_icon) return fail(window_icon.error());
 
   std::vector<std::pair<std::filesystem::path, std::string>> files;
   for (const auto& [name, size] : kPngFiles) {
-    Result<std::string> png = renders.png(size);
-    if (!png) return fail(png.error());
-    files.emplace_back(output_dir / name, std::move(*png));
+    Result<IconImage> image = renders.image(size);
+    if (!image) return fail(image.error());
+    files.emplace_back(output_dir / name, std::move(image->png));
   }
 
-  std::vector<RgbaImage> ico_images;
-  for (int size : kIcoSizes) ico_images.push_back(renders.image(size));
+  std::vector<IconImage> ico_images;
+  for (int size : kIcoSizes) {
+    Result<IconImage> image = renders.image(size);
+    if (!image) return fail(image.error());
+    ico_images.push_back(std::move(*image));
+  }
   Result<std::string> ico = encode_ico(ico_images);
   if (!ico) return fail(ico.error());
   files.emplace_back(output_dir / "icon.ico", std::move(*ico));
 
   std::vector<IcnsElement> icns_elements;
   for (const IcnsSlot& slot : kIcnsSlots) {
-    Result<std::string> png = renders.png(slot.size);
-    if (!png) return fail(png.error());
-    icns_elements.push_back({slot.type, std::move(*png)});
+    Result<IconImage> image = renders.image(slot.size);
+    if (!image) return fail(image.error());
+    icns_elements.push_back({slot.type, std::move(image->png)});
   }
   Result<std::string> icns = encode_icns(icns_elements);
   if (!icns) return fail(icns.error());
   files.emplace_back(output_dir / "icon.icns", std::move(*icns));
 
-  files.emplace_back(window_icon_source_path, window_icon_source(renders.image(kWindowIconSize)));
+  files.emplace_back(window_icon_source_path, window_icon_source(window_icon->rgba));
 
   std::error_code error;
   std::filesystem::create_directories(output_dir, error);
