@@ -1,10 +1,21 @@
 // Browser implementation of the platform services, also used inside the
 // desktop host, whose web view keeps local storage per application.
-import type { ChosenFile, FileFilter, KeyValueStore, PlatformServices } from "./services";
+import type { ChosenFile, FileFilter, KeyValueStore, PlatformServices, StorageCounting } from "./services";
+
+/**
+ * WebKit (the desktop host's WebKitGTK, Safari) counts a Latin-1 string held
+ * in 8 bits at one byte per character; Blink and Gecko count every string at
+ * two bytes per code unit. Blink names itself "AppleWebKit" too, so it is told
+ * apart by its own tokens.
+ */
+export function storageCountingOf(userAgent: string): StorageCounting {
+  return /AppleWebKit\//.test(userAgent) && !/Chrome\/|Chromium\/|CriOS\/|Edg\//.test(userAgent) ? "latin1" : "utf16";
+}
 
 export const browserStorage: KeyValueStore = {
   get: (key) => window.localStorage.getItem(key),
   set: (key, value) => window.localStorage.setItem(key, value),
+  counting: typeof navigator === "undefined" ? "utf16" : storageCountingOf(navigator.userAgent),
 };
 
 function acceptAttribute(filter: FileFilter): string {

@@ -2,10 +2,20 @@
 // store, a one-file chooser, file reading and a download. Views and the store
 // reach them through `usePlatform()`, so tests can swap each one.
 
+/**
+ * How an engine counts a stored value against its quota: "utf16", two bytes
+ * per UTF-16 code unit whatever the text (Chromium, Firefox); "latin1", one
+ * byte per character for a string held in 8 bits (only possible when every
+ * character is Latin-1) and two for any other (WebKit).
+ */
+export type StorageCounting = "utf16" | "latin1";
+
 /** Text values under text keys. Both operations may throw; a failed set keeps the old value. */
 export interface KeyValueStore {
   get(key: string): string | null;
   set(key: string, value: string): void;
+  /** How the quota counts a value; "utf16" when not given. */
+  counting?: StorageCounting;
 }
 
 /** What the chooser offers: media types (a trailing "/*" matches a family) and name extensions. */

@@ -7,7 +7,7 @@ import type { KeyValueStore } from "../platform/services";
 import type { WorkspaceState } from "./model";
 import { STORAGE_KEY, storedText } from "./persistence";
 import { createSeedState } from "./seed";
-import { StoreProvider, useStore } from "./StoreProvider";
+import { StoreProvider, useSaveStatus, useStore } from "./StoreProvider";
 
 /** Storage that records every write and can be told to refuse them. */
 function recordingStorage(initial?: string) {
@@ -26,13 +26,20 @@ function recordingStorage(initial?: string) {
   return { storage, writes, control, stored: () => (value === null ? null : (JSON.parse(value) as WorkspaceState)) };
 }
 
-function renderStore(storage: KeyValueStore) {
-  const wrapper = ({ children }: { children: ReactNode }) => (
+function storeWrapper(storage: KeyValueStore) {
+  return ({ children }: { children: ReactNode }) => (
     <PlatformProvider services={{ ...browserServices, storage }}>
       <StoreProvider>{children}</StoreProvider>
     </PlatformProvider>
   );
-  return renderHook(() => useStore(), { wrapper });
+}
+
+function renderStore(storage: KeyValueStore) {
+  return renderHook(() => useStore(), { wrapper: storeWrapper(storage) });
+}
+
+function renderStoreAndStatus(storage: KeyValueStore) {
+  return renderHook(() => ({ api: useStore(), status: useSaveStatus() }), { wrapper: storeWrapper(storage) });
 }
 
 const counterOf = (id: string) => Number(id.split("_").at(-1));
@@ -105,6 +112,34 @@ describe("StoreProvider", () => {
     act(() => result.current.editMessage("channel:c_general", "m_none", "x"));
     expect(stored()).toEqual(result.current.state);
     expect(stored()!.messages["channel:c_general"].at(-1)!.text).toBe("lost at restart?");
+  });
+
+  it("knows whether the latest write went through and when the last good one was", () => {
+    const clock = vi.spyOn(Date, "now").mockReturnValue(1_000);
+    const { storage, control } = recordingStorage();
+    const { result } = renderStoreAndStatus(storage);
+    expect(result.current.status).toEqual({ saved: true, lastSavedAt: 1_000 });
+
+    clock.mockReturnValue(2_000);
+    control.refuse = true;
+    act(() => result.current.api.sendMessage("channel:c_general", "refused"));
+    const failing = result.current.status;
+    expect(failing).toEqual({ saved: false, lastSavedAt: 1_000 });
+    act(() => result.current.api.switchUser("u_wren"));
+    // A second refusal keeps the same status value.
+    expect(result.current.status).toBe(failing);
+
+    clock.mockReturnValue(3_000);
+    control.refuse = false;
+    act(() => result.current.api.switchUser("u_odile"));
+    expect(result.current.status).toEqual({ saved: true, lastSavedAt: 3_000 });
+  });
+
+  it("has no last good write when even the first write after start is refused", () => {
+    const { storage, control } = recordingStorage();
+    control.refuse = true;
+    const { result } = renderStoreAndStatus(storage);
+    expect(result.current.status).toEqual({ saved: false, lastSavedAt: null });
   });
 
   it("fills in ids, author, reacting user and time when the operation is called", () => {

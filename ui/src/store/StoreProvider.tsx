@@ -2,7 +2,7 @@ import { createContext, useContext, useMemo, useState, useSyncExternalStore, typ
 import { usePlatform } from "../platform/PlatformProvider";
 import type { User, WorkspaceState } from "./model";
 import { createOperations, findUser, type StoreOperations } from "./operations";
-import { createStore, type Store } from "./store";
+import { createStore, type SaveStatus, type Store } from "./store";
 
 interface StoreHandle {
   store: Store;
@@ -26,13 +26,23 @@ export interface StoreApi extends StoreOperations {
   userById(id: string): User | undefined;
 }
 
-export function useStore(): StoreApi {
+function useHandle(): StoreHandle {
   const handle = useContext(StoreContext);
   if (!handle) throw new Error("useStore must be used within a StoreProvider");
-  const { store, operations } = handle;
+  return handle;
+}
+
+export function useStore(): StoreApi {
+  const { store, operations } = useHandle();
   const state = useSyncExternalStore(store.subscribe, store.getState);
   return useMemo(
     () => ({ ...operations, state, userById: (id: string) => findUser(state, id) }),
     [operations, state],
   );
+}
+
+/** Whether the latest write of the workspace went through, and when the last one that did was made. */
+export function useSaveStatus(): SaveStatus {
+  const { store } = useHandle();
+  return useSyncExternalStore(store.subscribe, store.getSaveStatus);
 }

@@ -1,7 +1,8 @@
 // The workspace lives whole in one local-storage entry, read once at start and
-// rewritten after every change. Failures are silent: a bad entry brings back
-// the seed, a refused write keeps the last good one.
-import type { KeyValueStore } from "../platform/services";
+// rewritten after every change. A bad entry silently brings back the seed; a
+// refused write keeps the last good entry and is reported to the store, which
+// tells the person while writes keep failing.
+import type { KeyValueStore, StorageCounting } from "../platform/services";
 import type { WorkspaceState } from "./model";
 import { isWorkspaceState } from "./model";
 import { createSeedState } from "./seed";
@@ -22,14 +23,40 @@ export function loadState(storage: KeyValueStore): WorkspaceState {
 }
 
 /**
- * Compact JSON with every character beyond Latin-1 written as a \u escape.
- * WebKit keeps a string with any such character as two bytes per character
- * and counts that against its 5 MiB local-storage quota, so one emoji in a
- * message would halve the room left for photos; escaped, the entry stays one
- * byte per character. It parses back to the same state.
+ * The compact JSON of `state` in the form that the engine counts smallest.
+ * Both forms parse back to the same state.
+ *
+ * - "utf16" engines (Chromium, Firefox) charge two bytes per UTF-16 code unit
+ *   whatever the text, so the plain text, the shortest, is always written.
+ * - "latin1" engines (WebKit) charge one byte per character for a string held
+ *   in 8 bits, which a string can be only when every character is Latin-1,
+ *   and two for any other. Escaping every code unit beyond Latin-1 as \uXXXX
+ *   (six characters) then pays when fewer than a fifth of the code units need
+ *   it: an emoji among Latin text, not Cyrillic or CJK text. A Latin-1 result
+ *   is rebuilt as an 8-bit string, since the engine keeps text that came from
+ *   storage or from JSON parsing in 16 bits even when it is all Latin-1.
  */
-export function storedText(state: WorkspaceState): string {
-  return JSON.stringify(state).replace(BEYOND_LATIN1, escapeCodeUnit);
+export function storedText(state: WorkspaceState, counting: StorageCounting = "utf16"): string {
+  return encodeForStorage(JSON.stringify(state), counting);
+}
+
+/** The stored form of a compact JSON text; see `storedText`. */
+export function encodeForStorage(json: string, counting: StorageCounting): string {
+  if (counting === "utf16") return json;
+  const wide = countBeyondLatin1(json, json.length / 5);
+  if (wide === 0) return narrowed(json);
+  // Escaped, each such code unit costs six bytes instead of the whole text
+  // costing two per character: cheaper while 5 × wide < length.
+  return 5 * wide < json.length ? narrowed(json.replace(BEYOND_LATIN1, escapeCodeUnit)) : json;
+}
+
+/** Code units beyond Latin-1 in `text`, counted until there are `enough`. */
+function countBeyondLatin1(text: string, enough: number): number {
+  let count = 0;
+  for (let i = 0; i < text.length && count < enough; i++) {
+    if (text.charCodeAt(i) > 0xff) count += 1;
+  }
+  return count;
 }
 
 // Without the u flag the pattern matches UTF-16 code units, so a surrogate
@@ -40,11 +67,28 @@ function escapeCodeUnit(unit: string): string {
   return `\\u${unit.charCodeAt(0).toString(16).padStart(4, "0")}`;
 }
 
-export function saveState(state: WorkspaceState, storage: KeyValueStore): void {
+const encoder = new TextEncoder();
+const decoder = new TextDecoder();
+
+/**
+ * The same Latin-1 text as a fresh string from the engine's UTF-8 decoder,
+ * which WebKit builds in 8 bits whenever every character fits. Measured in
+ * WebKitGTK: no string operation (slice, concatenation, replace, JSON) turns
+ * a 16-bit string into an 8-bit one; this round trip does, at about 10 ms per
+ * million characters.
+ */
+export function narrowed(latin1Text: string): string {
+  return decoder.decode(encoder.encode(latin1Text));
+}
+
+/** Writes the whole state; true when the engine took it, false when the entry kept its last value. */
+export function saveState(state: WorkspaceState, storage: KeyValueStore): boolean {
   try {
-    storage.set(STORAGE_KEY, storedText(state));
+    storage.set(STORAGE_KEY, storedText(state, storage.counting));
+    return true;
   } catch {
-    // Full or unavailable storage: the entry keeps its last good value and the
-    // next change tries again with the whole state.
+    // Full or unavailable storage, or a state the engine cannot serialise:
+    // the entry keeps its last good value and the next change tries again.
+    return false;
   }
 }
