@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { browserServices, chooseFile, dataUrl, decodeText } from "./browser";
+import { browserServices, chooseFile, dataUrl, decodeText, storageCountingOf } from "./browser";
 import { IMAGE_FILES, JSON_FILES } from "./services";
 
 const bytes = (...values: number[]) => new Uint8Array(values);
@@ -168,5 +168,18 @@ describe("browserStorage", () => {
     browserServices.storage.set("k", "v");
     expect(localStorage.getItem("k")).toBe("v");
     expect(browserServices.storage.get("k")).toBe("v");
+  });
+});
+
+describe("storageCountingOf", () => {
+  it.each([
+    ["WebKitGTK", "latin1", "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/18.0 Safari/605.1.15"],
+    ["Safari", "latin1", "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/17.4 Safari/605.1.15"],
+    ["Chromium", "utf16", "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/131.0.0.0 Safari/537.36"],
+    ["headless Chromium", "utf16", "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) HeadlessChrome/131.0.0.0 Safari/537.36"],
+    ["Edge", "utf16", "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/131.0.0.0 Safari/537.36 Edg/131.0.0.0"],
+    ["Firefox", "utf16", "Mozilla/5.0 (X11; Linux x86_64; rv:128.0) Gecko/20100101 Firefox/128.0"],
+  ])("%s counts as %s", (_name, counting, userAgent) => {
+    expect(storageCountingOf(userAgent)).toBe(counting);
   });
 });
