@@ -1,10 +1,10 @@
 import type { Message } from "../../store/model";
 import type { DayRun } from "./groupByDay";
 
-/** Rows per block: small enough that a change re-renders and re-lays out little, large enough to keep blocks few. */
+/** Messages per block: small enough that a change copies little, large enough to keep blocks few. */
 export const BLOCK_SIZE = 50;
 
-/** Consecutive messages of one day run, drawn, memoised and laid out as one unit. */
+/** Consecutive messages of one day run: the unit that the list model replaces when one of its messages changes. */
 export interface MessageBlock {
   key: string;
   /** Index of the block's first message in the shown list. */
@@ -26,8 +26,7 @@ function sameBlock(a: MessageBlock, b: MessageBlock): boolean {
 /**
  * Cuts each day run into blocks of at most BLOCK_SIZE messages, counted from
  * the run's start so that appending never moves a boundary. A block whose
- * messages are all the same records as in `previous` is that same object, so
- * a memoised block skips its render when the list is replaced around it.
+ * messages are all the same records as in `previous` is that same object.
  */
 export function listItems(
   runs: readonly DayRun[],

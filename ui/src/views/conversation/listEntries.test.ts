@@ -1,0 +1,63 @@
+import { describe, expect, it } from "vitest";
+import type { Message } from "../../store/model";
+import { listItems } from "./blocks";
+import { groupByDay } from "./groupByDay";
+import { estimateEntrySize, INTRO_KEY, listEntries, type ListEntry } from "./listEntries";
+import { rowIds } from "./messageFields";
+
+const NOW = new Date(2026, 2, 10, 9, 0).getTime();
+const DAY = 86_400_000;
+
+const message = (id: string, ts: number, extra: Record<string, unknown> = {}): Message =>
+  ({ id, authorId: "u", text: "", ts, ...extra }) as Message;
+
+describe("listEntries", () => {
+  it("puts the intro first, then each day's divider before its rows, keyed by divider key and row id", () => {
+    // A repeated id gets a row id of its own, so no two entries share a key.
+    const list = [message("a", NOW - DAY), message("b", NOW - DAY), message("a", NOW), message("c", NOW)];
+    const ids = rowIds(list);
+    const entries = listEntries(listItems(groupByDay(list, NOW), ids));
+    expect(entries.map((entry) => (entry.kind === "divider" ? entry.label : entry.key))).toEqual([
+      INTRO_KEY,
+      "Yesterday",
+      "a",
+      "b",
+      "Today",
+      ids[2],
+      "c",
+    ]);
+    expect(new Set(entries.map((entry) => entry.key)).size).toBe(entries.length);
+    expect(entries[5]).toEqual({ kind: "message", key: ids[2], message: list[2] });
+  });
+
+  it("is the intro alone for a conversation without messages", () => {
+    expect(listEntries([])).toEqual([{ kind: "intro", key: INTRO_KEY }]);
+  });
+});
+
+describe("estimateEntrySize", () => {
+  const row = (extra: Record<string, unknown>): ListEntry => ({ kind: "message", key: "m", message: message("m", NOW, extra) });
+  const oneLine = estimateEntrySize(row({ text: "short" }));
+
+  it.each([
+    ["a second line", row({ text: "one\ntwo" }), 1],
+    ["a text long enough to wrap twice", row({ text: "x".repeat(250) }), 2],
+    ["a blank line between two", row({ text: "one\n\ntwo" }), 2],
+  ])("adds a text line's height for %s", (_case, entry, extraLines) => {
+    const lineHeight = estimateEntrySize(row({ text: "a\nb" })) - oneLine;
+    expect(lineHeight).toBeGreaterThan(0);
+    expect(estimateEntrySize(entry)).toBe(oneLine + extraLines * lineHeight);
+  });
+
+  it.each([
+    ["a reaction", { text: "short", reactions: { "👍": ["u"] } }, true],
+    ["an empty reactions map", { text: "short", reactions: {} }, false],
+    ["reactions of the wrong shape", { text: "short", reactions: ["👍"] }, false],
+  ])("counts the reactions row for %s only when there is one", (_case, extra, taller) => {
+    expect(estimateEntrySize(row(extra)) > oneLine).toBe(taller);
+  });
+
+  it("guesses a row for a message whose text is not text", () => {
+    expect(estimateEntrySize(row({ text: 42 }))).toBe(oneLine);
+  });
+});
