@@ -7,6 +7,7 @@ import { ConversationView } from "../conversation/ConversationView";
 import { Sidebar } from "../sidebar/Sidebar";
 import { NavRail } from "./NavRail";
 import { PlaceholderView } from "./PlaceholderView";
+import { SaveFailureNotice } from "./SaveFailureNotice";
 import { fallbackSelection, firstChannelRef, mainViewOf, type PeopleManagerMode, type RailItemId } from "./routing";
 import { TitleBar } from "./TitleBar";
 
@@ -54,6 +55,7 @@ export function AppFrame() {
           onOpenWorkspaceSettings={openWorkspaceSettings}
         />
         <main className="app-main">
+          <SaveFailureNotice />
           {view.kind === "conversation" ? (
             <ConversationView activeConversation={view.ref} />
           ) : (

@@ -1,11 +1,12 @@
-import { act, screen, within } from "@testing-library/react";
+import { act, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { describe, expect, it, vi } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import type { ChosenFile } from "../../platform/services";
 import type { ConversationRef, WorkspaceState } from "../../store/model";
 import { conversationKey } from "../../store/model";
 import { createSeedState } from "../../store/seed";
 import { renderApp } from "../frame/testApp";
+import { EXPORT_FAILED } from "./useExport";
 
 vi.mock("../conversation/ConversationView", () => ({
   ConversationView: ({ activeConversation }: { activeConversation: ConversationRef }) => (
@@ -221,15 +222,59 @@ describe("Workspace menu", () => {
     expect(screen.queryByRole("menu")).toBeNull();
   });
 
-  it("shows nothing when an export fails", async () => {
+  it("shows a failed download in the \"Couldn't export\" dialog, which OK dismisses", async () => {
     const download = vi.fn(() => {
       throw new Error("disk full");
     });
     renderApp({ services: { download } });
     await chooseMenuEntry("Export configuration…");
-    await act(async () => {});
-    expect(download).toHaveBeenCalled();
+    const dialog = await screen.findByRole("dialog", { name: "Couldn't export" });
+    expect(within(dialog).getByText("disk full")).toBeTruthy();
+    await userEvent.click(within(dialog).getByRole("button", { name: "OK" }));
     expect(screen.queryByRole("dialog")).toBeNull();
+  });
+
+  describe("inside the desktop host", () => {
+    afterEach(() => {
+      delete window.murmurelHost;
+    });
+
+    /** A host whose save dialog answers `path` and whose write_file fails with `writeError` when given. */
+    function host(path: unknown, failures: { dialog?: string; write?: string } = {}) {
+      const calls: string[] = [];
+      window.murmurelHost = {
+        invoke: async (name) => {
+          calls.push(name);
+          if (name === "plugin:dialog|save") {
+            if (failures.dialog !== undefined) throw failures.dialog;
+            return path;
+          }
+          if (failures.write !== undefined) throw failures.write;
+          return null;
+        },
+      };
+      return calls;
+    }
+
+    it.each<[string, unknown, { dialog?: string; write?: string }, string[], string | null]>([
+      ["a failed write", "/full/x.json", { write: "No space left on device (os error 28)" }, ["plugin:dialog|save", "write_file"], "No space left on device (os error 28)"],
+      ["a failed save dialog", null, { dialog: "the save dialog could not be shown" }, ["plugin:dialog|save"], "the save dialog could not be shown"],
+      ["a failure without text", "/x.json", { write: "" }, ["plugin:dialog|save", "write_file"], EXPORT_FAILED],
+      ["a cancelled save dialog", null, {}, ["plugin:dialog|save"], null],
+      ["a successful export", "/home/me/x.json", {}, ["plugin:dialog|save", "write_file"], null],
+    ])("%s", async (_name, path, failures, expectedCalls, shown) => {
+      const calls = host(path, failures);
+      renderApp();
+      await chooseMenuEntry("Export configuration…");
+      await waitFor(() => expect(calls).toEqual(expectedCalls));
+      if (shown === null) {
+        await act(async () => {});
+        expect(screen.queryByRole("dialog")).toBeNull();
+      } else {
+        const dialog = await screen.findByRole("dialog", { name: "Couldn't export" });
+        expect(dialog.querySelector(".import-lead")!.textContent).toBe(shown);
+      }
+    });
   });
 });
 

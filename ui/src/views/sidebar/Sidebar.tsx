@@ -6,19 +6,20 @@ import type { ConversationRef } from "../../store/model";
 import { dmKey } from "../../store/model";
 import { ownText, ownValue } from "../../store/records";
 import { useStore } from "../../store/StoreProvider";
-import { exportWorkspace } from "../../store/transfer";
 import type { PeopleManagerMode } from "../frame/routing";
 import { Avatar } from "../shared/Avatar";
 import { DmBadge } from "../shared/DmBadge";
 import { IconChevronDown, IconCompose, IconGear, IconHash, IconMessage, IconSearch, IconStar } from "../shared/icons";
 import { userLabel } from "../shared/text";
 import { ImportConfirmDialog } from "./ImportConfirmDialog";
+import { ExportErrorDialog } from "./ExportErrorDialog";
 import { ImportErrorDialog } from "./ImportErrorDialog";
 import { SHORTCUTS } from "./shortcuts";
 import { SidebarRow } from "./SidebarRow";
 import { SidebarRowList } from "./SidebarRowList";
 import { useDmRows } from "./useDmRows";
 import { SidebarSection } from "./SidebarSection";
+import { useExport } from "./useExport";
 import { useImport } from "./useImport";
 import { WorkspaceMenu, type WorkspaceMenuAction } from "./WorkspaceMenu";
 
@@ -37,6 +38,7 @@ export function Sidebar({ activeConversation, onSelect, onOpenPeopleManager, onO
   const [createChannelOpen, setCreateChannelOpen] = useState(false);
   const [newMessageOpen, setNewMessageOpen] = useState(false);
   const importFlow = useImport(platform);
+  const exportFlow = useExport(platform);
 
   const { workspace, currentUserId } = state;
   const currentUser = userById(currentUserId);
@@ -56,8 +58,8 @@ export function Sidebar({ activeConversation, onSelect, onOpenPeopleManager, onO
         onOpenPeopleManager("list");
         break;
       case "export":
-        // The outcome (saved, cancelled, failed) is deliberately not shown.
-        exportWorkspace(state, platform).catch(() => {});
+        // A failure shows the "Couldn't export" dialog; a cancel or a success shows nothing.
+        exportFlow.start(state);
         break;
       case "import":
         void importFlow.start();
@@ -238,6 +240,7 @@ export function Sidebar({ activeConversation, onSelect, onOpenPeopleManager, onO
         />
       )}
       {importFlow.error && <ImportErrorDialog message={importFlow.error} onDismiss={importFlow.clearError} />}
+      {exportFlow.error && <ExportErrorDialog message={exportFlow.error} onDismiss={exportFlow.clearError} />}
     </aside>
   );
 }

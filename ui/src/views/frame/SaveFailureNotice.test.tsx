@@ -1,0 +1,76 @@
+import { act, screen, within } from "@testing-library/react";
+import userEvent from "@testing-library/user-event";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import type { KeyValueStore } from "../../platform/services";
+import { STORAGE_KEY } from "../../store/persistence";
+import { createSeedState } from "../../store/seed";
+import { formatMessageTime } from "../shared/text";
+import { renderApp } from "./testApp";
+
+/** In-memory storage that refuses writes while `refuse` is set. */
+function refusingStorage(refuseFromStart = false) {
+  const entries = new Map<string, string>([[STORAGE_KEY, JSON.stringify(createSeedState())]]);
+  const control = { refuse: refuseFromStart };
+  const storage: KeyValueStore = {
+    get: (key) => entries.get(key) ?? null,
+    set: (key, value) => {
+      if (control.refuse) throw new DOMException("full", "QuotaExceededError");
+      entries.set(key, value);
+    },
+  };
+  return { storage, control };
+}
+
+const notice = () => document.querySelector(".save-failure-notice");
+
+afterEach(() => vi.restoreAllMocks());
+
+describe("the save-failure notice", () => {
+  it("is absent while writes succeed", () => {
+    renderApp();
+    expect(notice()).toBeNull();
+  });
+
+  it("appears above the conversation with the time of the last good write, and goes after the next good write", () => {
+    const lastGood = new Date(2026, 2, 14, 9, 26).getTime();
+    vi.spyOn(Date, "now").mockReturnValue(lastGood);
+    const { storage, control } = refusingStorage();
+    const app = renderApp({ services: { storage } });
+    control.refuse = true;
+    app.store((store) => store.switchUser("u_odile"));
+
+    const shown = notice()!;
+    expect(shown.getAttribute("role")).toBe("alert");
+    expect(shown.textContent).toContain(
+      `Changes aren't being saved. The workspace is too large for this app's local storage, so what changed since ${formatMessageTime(lastGood)} will be lost when Murmurel closes. Remove a photo or the logo to make room, or export a copy.`,
+    );
+    // Above the conversation header, inside the working pane.
+    const main = document.querySelector(".app-main")!;
+    expect(main.firstElementChild).toBe(shown);
+    expect(shown.nextElementSibling!.classList.contains("message-view")).toBe(true);
+
+    control.refuse = false;
+    app.store((store) => store.switchUser("u_tamsin"));
+    expect(notice()).toBeNull();
+  });
+
+  it("names the start when no write has gone through since", () => {
+    const { storage } = refusingStorage(true);
+    renderApp({ services: { storage } });
+    expect(notice()!.textContent).toContain("so what changed since Murmurel started will be lost when Murmurel closes.");
+  });
+
+  it("exports through its button, and tells a failed export", async () => {
+    const { storage } = refusingStorage(true);
+    const download = vi.fn((_text: string, _mediaType: string, _fileName: string) => {
+      throw new Error("disk full");
+    });
+    renderApp({ services: { storage, download } });
+    await userEvent.click(within(notice() as HTMLElement).getByRole("button", { name: "Export configuration…" }));
+    expect(download).toHaveBeenCalledTimes(1);
+    expect(JSON.parse(download.mock.calls[0][0]).state.workspace.name).toBe("Fernwick HQ");
+    const dialog = await screen.findByRole("dialog", { name: "Couldn't export" });
+    expect(within(dialog).getByText("disk full")).toBeTruthy();
+    await act(async () => {});
+  });
+});
