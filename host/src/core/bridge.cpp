@@ -1,5 +1,6 @@
 #include "bridge.hpp"
 
+#include <glib.h>
 #include <sys/random.h>
 
 #include <array>
@@ -20,12 +21,7 @@ std::string json_type_name(const Json& value) {
 }
 
 bool is_valid_utf8(std::string_view text) {
-  try {
-    (void)Json(text).dump();
-    return true;
-  } catch (const Json::exception&) {
-    return false;
-  }
+  return g_utf8_validate_len(text.data(), text.size(), nullptr);
 }
 
 }  // namespace
