@@ -12,9 +12,54 @@ declare global {
   }
 }
 
-/** The host's bridge, or null when the interface runs without the desktop host. */
+/**
+ * The host's bridge, or null when the interface runs without the desktop
+ * host. Calls whose arguments hold text that is not well-formed Unicode are
+ * refused here: the host reads calls as UTF-8 JSON, cannot read a lone
+ * surrogate, and so could not answer the call.
+ */
 export function hostBridge(): HostBridge | null {
   if (typeof window === "undefined") return null;
   const bridge = window.murmurelHost;
-  return bridge != null && typeof bridge.invoke === "function" ? bridge : null;
+  if (bridge == null || typeof bridge.invoke !== "function") return null;
+  return {
+    invoke(name, args) {
+      const where = illFormedTextIn(args);
+      if (where === null) return bridge.invoke(name, args);
+      return Promise.reject(
+        new Error(`${name} was not called: ${where} holds text that is not well-formed Unicode (a lone surrogate).`),
+      );
+    },
+  };
+}
+
+// With the u flag a surrogate pair reads as one code point, so only a lone
+// surrogate matches.
+const LONE_SURROGATE = /\p{Cs}/u;
+
+/**
+ * Where in `value` a string (member name or value) holds a lone surrogate,
+ * as a path such as "args.options.filters[0].name"; null when there is none.
+ * Walks with its own stack, as arguments may nest deeply.
+ */
+export function illFormedTextIn(value: unknown): string | null {
+  const stack: [unknown, string][] = [[value, "args"]];
+  const seen = new Set<object>();
+  while (stack.length > 0) {
+    const [item, path] = stack.pop()!;
+    if (typeof item === "string") {
+      if (LONE_SURROGATE.test(item)) return path;
+    } else if (typeof item === "object" && item !== null && !seen.has(item)) {
+      seen.add(item);
+      if (Array.isArray(item)) {
+        item.forEach((entry, index) => stack.push([entry, `${path}[${index}]`]));
+      } else {
+        for (const [key, member] of Object.entries(item)) {
+          if (LONE_SURROGATE.test(key)) return `${path} (a member name)`;
+          stack.push([member, `${path}.${key}`]);
+        }
+      }
+    }
+  }
+  return null;
 }
