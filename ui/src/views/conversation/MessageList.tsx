@@ -18,9 +18,11 @@ import { messageAuthorId } from "./messageFields";
 import { MessageRow, ROW_ATTRIBUTE, type RowActions } from "./MessageRow";
 
 /**
- * Up to this many entries every one is drawn, as a plain list would: cheap at
- * that size, and the browser's find and select-all then reach the whole
- * conversation. Longer lists draw only the entries in and near the view.
+ * Up to this many entries every one is drawn in the plain flow of the page:
+ * cheap at that size, with no measuring, and the browser's find and
+ * select-all then reach the whole conversation. Longer lists draw only the
+ * entries in and near the view, each placed by the measured heights of those
+ * before it.
  */
 export const FULL_LIST_LIMIT = 500;
 
@@ -109,6 +111,7 @@ export const MessageList = memo(function MessageList({
   picker,
 }: MessageListProps) {
   const entries = useMemo(() => listEntries(items), [items]);
+  const windowed = entries.length > FULL_LIST_LIMIT;
   const scroller = useRef<HTMLDivElement>(null);
 
   // The list is taken to the end in the commits that follow a change of
@@ -135,6 +138,7 @@ export const MessageList = memo(function MessageList({
 
   const instance = useRef<Virtualizer<HTMLDivElement, HTMLDivElement> | null>(null);
   const virtualizer = useVirtualizer<HTMLDivElement, HTMLDivElement>({
+    enabled: windowed,
     count: entries.length,
     getScrollElement: () => scroller.current,
     estimateSize: (index) => estimateEntrySize(entries[index]),
@@ -147,7 +151,6 @@ export const MessageList = memo(function MessageList({
     scrollMargin,
     rangeExtractor: useCallback(
       (range: Range) => {
-        if (range.count <= FULL_LIST_LIMIT) return Array.from({ length: range.count }, (_, index) => index);
         const indices = new Set(defaultRangeExtractor(range));
         for (const key of kept) {
           const index = entries.findIndex((entry) => entry.key === key);
@@ -208,7 +211,18 @@ export const MessageList = memo(function MessageList({
     if (!event.currentTarget.contains(event.relatedTarget)) setFocusedKey(null);
   };
 
-  const drawn = virtualizer.getVirtualItems();
+  const entry = (index: number) => (
+    <Entry
+      entry={entries[index]}
+      intro={intro}
+      usersById={usersById}
+      currentUserId={currentUserId}
+      actions={actions}
+      pointerRow={pointerRow}
+      editing={editing}
+      picker={picker}
+    />
+  );
   return (
     <div
       className="messages"
@@ -219,28 +233,29 @@ export const MessageList = memo(function MessageList({
       onFocus={trackFocus}
       onBlur={dropFocus}
     >
-      <div className="message-window" ref={sizer} style={{ height: virtualizer.getTotalSize() }}>
-        {drawn.map(({ index, key, start }) => (
-          <div
-            key={key}
-            className="message-entry"
-            {...{ [INDEX_ATTRIBUTE]: index }}
-            ref={virtualizer.measureElement}
-            style={{ top: start - scrollMargin }}
-          >
-            <Entry
-              entry={entries[index]}
-              intro={intro}
-              usersById={usersById}
-              currentUserId={currentUserId}
-              actions={actions}
-              pointerRow={pointerRow}
-              editing={editing}
-              picker={picker}
-            />
-          </div>
-        ))}
-      </div>
+      {windowed ? (
+        <div className="message-window windowed" ref={sizer} style={{ height: virtualizer.getTotalSize() }}>
+          {virtualizer.getVirtualItems().map(({ index, key, start }) => (
+            <div
+              key={key}
+              className="message-entry"
+              {...{ [INDEX_ATTRIBUTE]: index }}
+              ref={virtualizer.measureElement}
+              style={{ top: start - scrollMargin }}
+            >
+              {entry(index)}
+            </div>
+          ))}
+        </div>
+      ) : (
+        <div className="message-window" ref={sizer}>
+          {entries.map(({ key }, index) => (
+            <div key={key} className="message-entry" {...{ [INDEX_ATTRIBUTE]: index }}>
+              {entry(index)}
+            </div>
+          ))}
+        </div>
+      )}
     </div>
   );
 });
