@@ -6,6 +6,7 @@
 #include <array>
 #include <cerrno>
 #include <memory>
+#include <optional>
 
 #include "write_file.hpp"
 
@@ -23,6 +24,59 @@ std::string json_type_name(const Json& value) {
 bool is_valid_utf8(std::string_view text) {
   return g_utf8_validate_len(text.data(), text.size(), nullptr);
 }
+
+// Reads a message that is not well-formed JSON (a lone surrogate escape,
+// bytes that are not UTF-8, a cut-off text) as far as it goes, for the call
+// id: the top-level "id" member, when a plain value for it came before the
+// damage. The page's bridge writes the id first, so a call can be answered
+// however its arguments are damaged.
+class CallIdReader final : public nlohmann::json_sax<Json> {
+ public:
+  std::optional<Json> id;
+  std::string problem;
+
+  bool null() override { return value(Json(nullptr)); }
+  bool boolean(bool v) override { return value(Json(v)); }
+  bool number_integer(number_integer_t v) override { return value(Json(v)); }
+  bool number_unsigned(number_unsigned_t v) override { return value(Json(v)); }
+  bool number_float(number_float_t v, const string_t&) override { return value(Json(v)); }
+  bool string(string_t& v) override { return value(Json(v)); }
+  bool binary(binary_t&) override { return value(Json()); }
+  bool start_object(std::size_t) override { return open(); }
+  bool end_object() override { return close(); }
+  bool start_array(std::size_t) override { return open(); }
+  bool end_array() override { return close(); }
+  bool key(string_t& name) override {
+    at_id_ = depth_ == 1 && name == "id";
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) override {
+    // what() starts with "[json.exception.parse_error.101] ", which says nothing to a reader.
+    const std::string_view text = error.what();
+    const auto end_of_tag = text.find("] ");
+    problem = end_of_tag == std::string_view::npos ? text : text.substr(end_of_tag + 2);
+    return false;
+  }
+
+ private:
+  bool value(Json v) {
+    if (depth_ == 1 && at_id_) id = std::move(v);
+    at_id_ = false;
+    return true;
+  }
+  bool open() {
+    at_id_ = false;  // an object or a list is no call id
+    ++depth_;
+    return true;
+  }
+  bool close() {
+    --depth_;
+    return true;
+  }
+
+  int depth_ = 0;
+  bool at_id_ = false;
+};
 
 }  // namespace
 
@@ -113,8 +167,18 @@ Bridge::Bridge(BridgeKey key, const HostConfig& config, const PermissionGrant& g
 void Bridge::receive(std::string_view message, const CallOrigin& origin, WindowServices& window,
                      std::function<void(std::string reply)> reply) const {
   Json call = Json::parse(message, nullptr, /*allow_exceptions=*/false);
-  if (!call.is_object() || !call.contains("id")) return;
-  const Json id = call["id"];
+  std::optional<Json> unreadable_id;
+  std::string problem;
+  if (call.is_discarded()) {
+    CallIdReader reader;
+    Json::sax_parse(message.begin(), message.end(), &reader);
+    if (!reader.id) return;  // no id to answer to
+    unreadable_id = std::move(reader.id);
+    problem = std::move(reader.problem);
+  } else if (!call.is_object() || !call.contains("id")) {
+    return;
+  }
+  const Json id = unreadable_id ? *unreadable_id : call["id"];
 
   auto send = [id, reply = std::move(reply)](Result<Json> outcome) {
     Json out = Json::object();
@@ -127,6 +191,11 @@ void Bridge::receive(std::string_view message, const CallOrigin& origin, WindowS
     }
     reply(out.dump(-1, ' ', /*ensure_ascii=*/true, Json::error_handler_t::replace));
   };
+
+  if (unreadable_id) {
+    send(fail("invalid call: the message is not well-formed JSON (" + problem + ")"));
+    return;
+  }
 
   const auto name_it = call.find("name");
   if (name_it == call.end() || !name_it->is_string()) {

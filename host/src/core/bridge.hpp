@@ -76,8 +76,9 @@ class Bridge {
          const CommandTable& commands, const ServiceRegistry& services);
 
   // Handles one message. `reply` receives the reply's JSON text exactly once
-  // for every message that carries an id (a message without one cannot be
-  // answered and is dropped).
+  // for every message that carries an id, also one that is not well-formed
+  // JSON when its id comes before the damage (it is answered with an error);
+  // a message without a readable id cannot be answered and is dropped.
   void receive(std::string_view message, const CallOrigin& origin, WindowServices& window,
                std::function<void(std::string reply)> reply) const;
 
