@@ -141,8 +141,10 @@ export const MessageList = memo(function MessageList({
     enabled: windowed,
     count: entries.length,
     getScrollElement: () => scroller.current,
-    estimateSize: (index) => estimateEntrySize(entries[index]),
-    getItemKey: (index) => entries[index].key,
+    // Kept while the entries are, so that the virtualizer works out the
+    // places of all entries again only when the list changes.
+    estimateSize: useCallback((index: number) => estimateEntrySize(entries[index]), [entries]),
+    getItemKey: useCallback((index: number) => entries[index].key, [entries]),
     observeElementRect: observeRectOrWindow,
     measureElement: measureExactly,
     // Drawn from the end from the first render on.

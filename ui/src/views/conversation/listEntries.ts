@@ -36,6 +36,9 @@ const INTRO = 110;
 /** Characters of a line of text in a pane of usual width, for guessing how a long text wraps. */
 const LINE_CHARS = 100;
 
+/** Guesses by message record: the store never changes a record in place, so each is worked out once. */
+const rowGuesses = new WeakMap<Message, number>();
+
 /**
  * A guess at an entry's height before it is drawn; a drawn entry is measured.
  * The closer the guess, the less the rows move as unmeasured ones come into view.
@@ -43,9 +46,13 @@ const LINE_CHARS = 100;
 export function estimateEntrySize(entry: ListEntry): number {
   if (entry.kind === "intro") return INTRO;
   if (entry.kind === "divider") return DIVIDER;
+  const known = rowGuesses.get(entry.message);
+  if (known !== undefined) return known;
   const lines = messageText(entry.message)
     .split("\n")
     .reduce((sum, line) => sum + Math.max(1, Math.ceil(line.length / LINE_CHARS)), 0);
   const reactions = Object.keys(reactionsOf(entry.message)).length > 0 ? REACTIONS_ROW : 0;
-  return ROW_BASE + (lines - 1) * TEXT_LINE + reactions;
+  const guess = ROW_BASE + (lines - 1) * TEXT_LINE + reactions;
+  rowGuesses.set(entry.message, guess);
+  return guess;
 }
