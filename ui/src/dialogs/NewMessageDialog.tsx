@@ -77,6 +77,7 @@ export function NewMessageDialog({ onClose, onStart }: NewMessageDialogProps) {
             </li>
           );
         })}
+        {rowWindow.spacerStyle && <li aria-hidden="true" style={rowWindow.spacerStyle} />}
       </ul>
       <DialogFooter
         onCancel={onClose}

@@ -174,5 +174,13 @@ export function useRowWindow({ count, estimateSize, gap, scroller, announce = tr
     ? { position: "relative", height: virtualizer.getTotalSize(), flexShrink: 0 }
     : undefined;
 
-  return { rows, listProps: { ref: setList, style: listStyle, onKeyDown, onFocus, onBlur } };
+  // A list that scrolls itself is capped in height, so absolutely placed rows
+  // alone would end its scrolling at the last row drawn; an empty element at
+  // the far end gives it the full length.
+  const spacerStyle: CSSProperties | null =
+    windowed && scroller === "list"
+      ? { position: "absolute", top: Math.max(0, virtualizer.getTotalSize() - 1), left: 0, width: 1, height: 1 }
+      : null;
+
+  return { rows, spacerStyle, listProps: { ref: setList, style: listStyle, onKeyDown, onFocus, onBlur } };
 }

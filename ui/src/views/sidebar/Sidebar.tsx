@@ -234,7 +234,7 @@ export function Sidebar({ activeConversation, onSelect, onOpenPeopleManager, onO
           summary={importFlow.pending.summary}
           onCancel={importFlow.discard}
           onConfirm={() => {
-            if (importFlow.pending) replaceState(importFlow.pending.state);
+            if (importFlow.pending) replaceState(importFlow.pending.state());
             importFlow.discard();
           }}
         />

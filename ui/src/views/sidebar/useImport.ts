@@ -1,15 +1,10 @@
 import { useCallback, useRef, useState } from "react";
-import type { WorkspaceState } from "../../store/model";
-import { parseImport, readFileText, summarizeState, type ImportSummary } from "../../store/transfer";
+import { readFileText } from "../../store/transfer";
 import type { PlatformServices } from "../../platform/services";
 import { JSON_FILES } from "../../platform/services";
+import { checkImport, type CheckedImport } from "./importCheck";
 
 export const IMPORT_FALLBACK_MESSAGE = "Couldn't load that file.";
-
-export interface PendingImport {
-  state: WorkspaceState;
-  summary: ImportSummary;
-}
 
 function messageOf(error: unknown): string {
   if (error instanceof Error && error.message) return error.message;
@@ -18,12 +13,12 @@ function messageOf(error: unknown): string {
 }
 
 /**
- * The import flow up to the confirmation: choose a JSON file, read, parse and
- * summarise it. Nothing in the store changes here; the caller applies the
- * pending state once the user confirms.
+ * The import flow up to the confirmation: choose a JSON file, read it, and
+ * parse, test and summarise it off the main thread. Nothing in the store
+ * changes here; the caller applies the pending state once the user confirms.
  */
 export function useImport(platform: PlatformServices) {
-  const [pending, setPending] = useState<PendingImport | null>(null);
+  const [pending, setPending] = useState<CheckedImport | null>(null);
   const [error, setError] = useState("");
   // Only the most recently started import may report, so a slow older one
   // cannot replace a newer choice.
@@ -35,11 +30,10 @@ export function useImport(platform: PlatformServices) {
       const file = await platform.chooseFile(JSON_FILES);
       if (!file || run !== latest.current) return;
       const text = await readFileText(file, platform);
-      const state = parseImport(text);
-      const summary = summarizeState(state);
+      const checked = await checkImport(text);
       if (run !== latest.current) return;
       setError("");
-      setPending({ state, summary });
+      setPending(checked);
     } catch (failure) {
       if (run !== latest.current) return;
       setPending(null);
