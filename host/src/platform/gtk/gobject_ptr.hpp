@@ -1,4 +1,5 @@
-// Owning pointers for GObject instances and GErrors, so no path leaks them.
+// Owning pointers for GObject instances, GErrors, GBytes and GLib strings, so
+// no path leaks them.
 #pragma once
 
 #include <glib-object.h>
@@ -23,6 +24,14 @@ struct GErrorFree {
 };
 
 using GErrorPtr = std::unique_ptr<GError, GErrorFree>;
+
+struct GBytesUnref {
+  void operator()(GBytes* bytes) const {
+    if (bytes != nullptr) g_bytes_unref(bytes);
+  }
+};
+
+using GBytesPtr = std::unique_ptr<GBytes, GBytesUnref>;
 
 struct GFree {
   void operator()(gpointer memory) const { g_free(memory); }

@@ -6,21 +6,26 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "core/window_layout.hpp"
 #include "gobject_ptr.hpp"
+#include "owned_callbacks.hpp"
 #include "platform/platform.hpp"
 
 namespace murmurel::platform {
 namespace {
 
+using gtk::GBytesPtr;
 using gtk::GCharPtr;
 using gtk::GErrorPtr;
 using gtk::GObjectPtr;
 
-// The window buttons drawn over the page's title bar strip (40 px, dark).
+// The window buttons drawn over the page's dark title bar strip. Their size
+// comes from kTitleStrip (as a size request), so the style sheet holds none.
 constexpr const char* kControlsCss = R"CSS(
 button.murmurel-window-control {
-  min-width: 16px; min-height: 16px; padding: 0; margin: 0;
+  min-width: 0; min-height: 0; padding: 0; margin: 0;
   border-radius: 50%; border: none; box-shadow: none; background-image: none;
   background-color: rgba(255, 255, 255, 0.16); color: rgba(255, 255, 255, 0.72);
   -gtk-icon-shadow: none; outline-width: 0;
@@ -30,13 +35,7 @@ button.murmurel-window-control:hover { background-color: rgba(255, 255, 255, 0.3
 button.murmurel-window-control.close:hover { background-color: #e01e5a; }
 button.murmurel-window-control:active { background-color: rgba(255, 255, 255, 0.40); }
 button.murmurel-window-control:focus { box-shadow: 0 0 0 2px #1164a3; }
-.murmurel-titlebar { min-height: 0; padding: 0; margin: 0; border: none; background: none; box-shadow: none; }
 )CSS";
-
-constexpr int kTitleStrip = 40;
-constexpr int kControlSize = 16;
-constexpr int kControlGap = 8;
-constexpr int kControlsLeft = 20;
 
 class GtkMainWindow;
 
@@ -45,40 +44,128 @@ struct AppState {
   std::unique_ptr<GtkMainWindow> window;
 };
 
-// Strings handed to WebKit as response bodies.
-GBytes* bytes_from(std::string data) {
-  auto* owned = new std::string(std::move(data));
-  return g_bytes_new_with_free_func(
-      owned->data(), owned->size(), [](gpointer text) { delete static_cast<std::string*>(text); },
-      owned);
+// Strings handed to WebKit as response bodies: the GBytes owns the string.
+GBytesPtr bytes_from(std::string data) {
+  auto owned = std::make_unique<std::string>(std::move(data));
+  const auto* text = owned->data();
+  const auto size = owned->size();
+  return GBytesPtr(g_bytes_new_with_free_func(
+      text, size, [](gpointer string) { delete static_cast<std::string*>(string); },
+      owned.release()));
 }
 
+// A style sheet added to the screen for as long as this lives.
+class ScreenStyle {
+ public:
+  ScreenStyle(GdkScreen* screen, const char* css)
+      : screen_(screen), provider_(gtk_css_provider_new()) {
+    gtk_css_provider_load_from_data(provider_.get(), css, -1, nullptr);
+    gtk_style_context_add_provider_for_screen(screen_, GTK_STYLE_PROVIDER(provider_.get()),
+                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  }
+  ~ScreenStyle() {
+    gtk_style_context_remove_provider_for_screen(screen_, GTK_STYLE_PROVIDER(provider_.get()));
+  }
+  ScreenStyle(const ScreenStyle&) = delete;
+  ScreenStyle& operator=(const ScreenStyle&) = delete;
+
+ private:
+  GdkScreen* screen_;  // lives as long as the display
+  GObjectPtr<GtkCssProvider> provider_;
+};
+
+// A save panel on screen: owns the chooser and the page's pending answer.
+// The list it is opened in (its window's) keeps it until the chooser answers;
+// a window that goes first takes an unanswered panel with it, and with it the
+// answer, whose closure may refer to that window.
+class SavePanel {
+ public:
+  using Owner = std::vector<std::unique_ptr<SavePanel>>;
+
+  static void open(Owner& owner, GtkFileChooserNative* chooser, SavePanelDone done) {
+    owner.push_back(std::unique_ptr<SavePanel>(new SavePanel(owner, chooser, std::move(done))));
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
+  }
+
+  ~SavePanel() {
+    g_signal_handlers_disconnect_by_data(chooser_.get(), this);
+    // Hides the panel if it is still shown and drops the reference GTK holds while it is.
+    gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(chooser_.get()));
+  }
+  SavePanel(const SavePanel&) = delete;
+  SavePanel& operator=(const SavePanel&) = delete;
+
+ private:
+  SavePanel(Owner& owner, GtkFileChooserNative* chooser, SavePanelDone done)
+      : owner_(owner), chooser_(chooser), done_(std::move(done)) {
+    // `this` outlives the connection: the destructor disconnects it.
+    g_signal_connect(chooser_.get(), "response", G_CALLBACK(&SavePanel::on_response), this);
+  }
+
+  static void on_response(GtkNativeDialog* dialog, gint response, gpointer self) {
+    std::optional<std::string> chosen;
+    if (response == GTK_RESPONSE_ACCEPT) {
+      GCharPtr path(gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog)));
+      if (path) chosen = std::string(path.get());
+    }
+    auto* panel = static_cast<SavePanel*>(self);
+    SavePanelDone done = std::move(panel->done_);
+    // Ends the panel before answering (the signal emission holds its own
+    // reference to the dialog), so the answer may open the next one.
+    std::erase_if(panel->owner_, [panel](const auto& open) { return open.get() == panel; });
+    done(std::move(chosen));
+  }
+
+  Owner& owner_;
+  GObjectPtr<GtkFileChooserNative> chooser_;
+  SavePanelDone done_;
+};
+
+// Owns the GTK window, its web view and everything that calls back into this
+// object: every handler connected with `this` as its data is connected to an
+// object this holds a reference to, and is gone before this is.
 class GtkMainWindow final : public MainWindow {
  public:
-  GtkMainWindow(GtkApplication* app, const LaunchSpec& launch) : launch_(launch) { build(app); }
+  GtkMainWindow(GtkApplication* app, const LaunchSpec& launch)
+      : launch_(launch), replies_(g_cancellable_new()) {
+    build(app);
+  }
 
-  GtkWindow* window() const { return window_; }
+  ~GtkMainWindow() override {
+    // Script replies still on their way find the window gone and run nothing.
+    g_cancellable_cancel(replies_.get());
+    panels_.clear();
+    g_signal_handlers_disconnect_by_data(content_.get(), this);
+    g_signal_handlers_disconnect_by_data(view_.get(), this);
+    g_signal_handlers_disconnect_by_data(window_.get(), this);
+    // Also when the person closed it already: destroying twice is harmless.
+    gtk_widget_destroy(GTK_WIDGET(window_.get()));
+  }
+  GtkMainWindow(const GtkMainWindow&) = delete;
+  GtkMainWindow& operator=(const GtkMainWindow&) = delete;
 
   void load(std::string_view url) override {
-    webkit_web_view_load_uri(view_, std::string(url).c_str());
+    webkit_web_view_load_uri(view_.get(), std::string(url).c_str());
   }
 
   void evaluate_script(std::string_view script, ScriptDone done) override {
     if (!done) {
-      webkit_web_view_evaluate_javascript(view_, script.data(), static_cast<gssize>(script.size()),
-                                          nullptr, nullptr, nullptr, nullptr, nullptr);
+      webkit_web_view_evaluate_javascript(view_.get(), script.data(),
+                                          static_cast<gssize>(script.size()), nullptr, nullptr,
+                                          nullptr, nullptr, nullptr);
       return;
     }
-    auto* pending = new ScriptDone(std::move(done));
     webkit_web_view_call_async_javascript_function(
-        view_, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
-        nullptr,
+        view_.get(), script.data(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
+        replies_.get(),
         [](GObject* source, GAsyncResult* result, gpointer data) {
-          std::unique_ptr<ScriptDone> callback(static_cast<ScriptDone*>(data));
+          const std::unique_ptr<ScriptDone> callback = gtk::adopt_async<ScriptDone>(data);
           GError* raw_error = nullptr;
           JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
               WEBKIT_WEB_VIEW(source), result, &raw_error);
           GErrorPtr error(raw_error);
+          // Cancelled: the window is gone, and with it what the reply would act on.
+          if (g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
           if (value == nullptr) {
             (*callback)(fail(error ? error->message : "the script failed"));
             return;
@@ -91,19 +178,19 @@ class GtkMainWindow final : public MainWindow {
           GCharPtr json(jsc_value_to_json(value, 0));
           (*callback)(std::string(json ? json.get() : "null"));
         },
-        pending);
+        gtk::release_to_async(std::move(done)));
   }
 
   std::string current_uri() const override {
-    const gchar* uri = webkit_web_view_get_uri(view_);
+    const gchar* uri = webkit_web_view_get_uri(view_.get());
     return uri != nullptr ? uri : "";
   }
 
-  void* native_handle() override { return window_; }
+  void* native_handle() override { return window_.get(); }
 
   void show_save_panel(const SavePanelOptions& options, SavePanelDone done) override {
     GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
-        "Save", window_, GTK_FILE_CHOOSER_ACTION_SAVE, "_Save", "_Cancel");
+        "Save", window_.get(), GTK_FILE_CHOOSER_ACTION_SAVE, "_Save", "_Cancel");
     GtkFileChooser* file_chooser = GTK_FILE_CHOOSER(chooser);
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
     gtk_file_chooser_set_do_overwrite_confirmation(file_chooser, TRUE);
@@ -131,24 +218,11 @@ class GtkMainWindow final : public MainWindow {
       }
       gtk_file_chooser_add_filter(file_chooser, gtk_filter);  // takes the floating ref
     }
-    auto* pending = new SavePanelDone(std::move(done));
-    g_signal_connect(chooser, "response",
-                     G_CALLBACK(+[](GtkNativeDialog* dialog, gint response, gpointer data) {
-                       std::unique_ptr<SavePanelDone> callback(static_cast<SavePanelDone*>(data));
-                       std::optional<std::string> chosen;
-                       if (response == GTK_RESPONSE_ACCEPT) {
-                         GCharPtr path(gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog)));
-                         if (path) chosen = std::string(path.get());
-                       }
-                       g_object_unref(dialog);
-                       (*callback)(std::move(chosen));
-                     }),
-                     pending);
-    gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
+    SavePanel::open(panels_, chooser, std::move(done));
   }
 
   void begin_drag() override {
-    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window()));
     GdkSeat* seat = gdk_display_get_default_seat(display);
     GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
     if (pointer == nullptr) return;
@@ -156,23 +230,23 @@ class GtkMainWindow final : public MainWindow {
     // is already up (a quick click), a move begun now would hang on the
     // pointer until the next click and swallow it.
     GdkModifierType buttons{};
-    gdk_device_get_state(pointer, gtk_widget_get_window(GTK_WIDGET(window_)), nullptr, &buttons);
+    gdk_device_get_state(pointer, gtk_widget_get_window(GTK_WIDGET(window())), nullptr, &buttons);
     if ((buttons & GDK_BUTTON1_MASK) == 0) return;
     gint x = 0;
     gint y = 0;
     gdk_device_get_position(pointer, nullptr, &x, &y);
-    gtk_window_begin_move_drag(window_, GDK_BUTTON_PRIMARY, x, y, gtk_get_current_event_time());
+    gtk_window_begin_move_drag(window(), GDK_BUTTON_PRIMARY, x, y, gtk_get_current_event_time());
   }
 
   void toggle_maximize() override {
-    if (gtk_window_is_maximized(window_)) {
-      gtk_window_unmaximize(window_);
+    if (gtk_window_is_maximized(window())) {
+      gtk_window_unmaximize(window());
     } else {
-      gtk_window_maximize(window_);
+      gtk_window_maximize(window());
     }
   }
 
-  void present() { gtk_window_present(window_); }
+  void present() { gtk_window_present(window()); }
 
  private:
   // "json" -> "*.[jJ][sS][oO][nN]": GTK's patterns are case-sensitive.
@@ -193,54 +267,50 @@ class GtkMainWindow final : public MainWindow {
   void build(GtkApplication* app) {
     const HostConfig& config = *launch_.config;
     const MainWindowOptions& options = config.main_window;
-    window_ = GTK_WINDOW(gtk_application_window_new(app));
-    gtk_window_set_title(window_, std::string(options.title).c_str());
-    gtk_window_set_default_size(window_, options.initial_size.width, options.initial_size.height);
-    gtk_window_set_resizable(window_, options.resizable);
+    // The application holds the window; this object holds a reference of its own.
+    window_.reset(GTK_WINDOW(g_object_ref(gtk_application_window_new(app))));
+    gtk_window_set_title(window(), std::string(options.title).c_str());
+    gtk_window_set_default_size(window(), options.initial_size.width, options.initial_size.height);
+    gtk_window_set_resizable(window(), options.resizable);
     set_icon(config);
 
-    GtkCssProvider* css = gtk_css_provider_new();
-    gtk_css_provider_load_from_data(css, kControlsCss, -1, nullptr);
-    gtk_style_context_add_provider_for_screen(gtk_widget_get_screen(GTK_WIDGET(window_)),
-                                              GTK_STYLE_PROVIDER(css),
-                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-    g_object_unref(css);
+    controls_style_ =
+        std::make_unique<ScreenStyle>(gtk_widget_get_screen(GTK_WIDGET(window())), kControlsCss);
 
-    // Client-side decorations with an empty title bar: the frame, shadow and
-    // resize edges stay, and the page fills the whole window.
+    // Client-side decorations with a title bar that is never shown: the frame,
+    // shadow and resize edges stay, and the page fills the whole window. A
+    // shown title bar, even an empty one, keeps a 1 px row above the page.
     GtkWidget* titlebar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
-    gtk_style_context_add_class(gtk_widget_get_style_context(titlebar), "murmurel-titlebar");
-    gtk_widget_set_size_request(titlebar, -1, 0);
-    gtk_window_set_titlebar(window_, titlebar);
+    gtk_widget_set_no_show_all(titlebar, TRUE);
+    gtk_window_set_titlebar(window(), titlebar);
 
     GtkWidget* overlay = gtk_overlay_new();
     // The minimum inner size as the content's own minimum: geometry hints
     // would also count the client-side frame and let the page get smaller.
     gtk_widget_set_size_request(overlay, options.minimum_size.width, options.minimum_size.height);
     create_web_view(config);
-    gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(view_));
+    gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(view()));
     add_controls(GTK_OVERLAY(overlay));
-    gtk_container_add(GTK_CONTAINER(window_), overlay);
+    gtk_container_add(GTK_CONTAINER(window()), overlay);
 
     install_actions(app);
-    gtk_widget_show_all(GTK_WIDGET(window_));
-    gtk_widget_grab_focus(GTK_WIDGET(view_));
+    gtk_widget_show_all(GTK_WIDGET(window()));
+    gtk_widget_grab_focus(GTK_WIDGET(view()));
   }
 
   void set_icon(const HostConfig& config) {
     if (config.window_icon_rgba.empty()) return;
     const int size = config.window_icon_size;
-    GBytes* bytes =
-        g_bytes_new_static(config.window_icon_rgba.data(), config.window_icon_rgba.size());
+    const GBytesPtr bytes(
+        g_bytes_new_static(config.window_icon_rgba.data(), config.window_icon_rgba.size()));
     GObjectPtr<GdkPixbuf> icon(
-        gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, size, size, size * 4));
-    g_bytes_unref(bytes);
-    gtk_window_set_icon(window_, icon.get());
+        gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, size, size, size * 4));
+    gtk_window_set_icon(window(), icon.get());
   }
 
   GtkWidget* control_button(const char* icon, const char* tooltip, const char* style_class) {
     GtkWidget* button = gtk_button_new_from_icon_name(icon, GTK_ICON_SIZE_MENU);
-    gtk_widget_set_size_request(button, kControlSize, kControlSize);
+    gtk_widget_set_size_request(button, kTitleStrip.button_size, kTitleStrip.button_size);
     gtk_widget_set_tooltip_text(button, tooltip);
     gtk_widget_set_can_focus(button, FALSE);
     gtk_style_context_add_class(gtk_widget_get_style_context(button), "murmurel-window-control");
@@ -256,30 +326,28 @@ class GtkMainWindow final : public MainWindow {
     GtkWidget* close = control_button("window-close-symbolic", "Close", "close");
     GtkWidget* minimise = control_button("window-minimize-symbolic", "Minimise", "minimise");
     GtkWidget* maximise = control_button("window-maximize-symbolic", "Maximise", "maximise");
-    g_signal_connect_swapped(close, "clicked", G_CALLBACK(gtk_window_close), window_);
-    g_signal_connect_swapped(minimise, "clicked", G_CALLBACK(gtk_window_iconify), window_);
+    g_signal_connect_swapped(close, "clicked", G_CALLBACK(gtk_window_close), window());
+    g_signal_connect_swapped(minimise, "clicked", G_CALLBACK(gtk_window_iconify), window());
     g_signal_connect(maximise, "clicked", G_CALLBACK(+[](GtkButton*, gpointer self) {
                        static_cast<GtkMainWindow*>(self)->toggle_maximize();
                      }),
                      this);
     g_signal_connect(
-        window_, "window-state-event",
+        window(), "window-state-event",
         G_CALLBACK(+[](GtkWidget*, GdkEventWindowState* event, gpointer button) {
           const bool maximised = (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
           gtk_widget_set_tooltip_text(GTK_WIDGET(button), maximised ? "Restore" : "Maximise");
           return FALSE;
         }),
         maximise);
-    // Inside the page's 70 px left pad (which starts after the bar's 12 px
-    // padding), centred in the 40 px title strip.
-    int left = kControlsLeft;
+    int index = 0;
     for (GtkWidget* button : {close, minimise, maximise}) {
+      const Point origin = kTitleStrip.button_origin(index++);
       gtk_widget_set_halign(button, GTK_ALIGN_START);
       gtk_widget_set_valign(button, GTK_ALIGN_START);
-      gtk_widget_set_margin_start(button, left);
-      gtk_widget_set_margin_top(button, (kTitleStrip - kControlSize) / 2);
+      gtk_widget_set_margin_start(button, origin.x);
+      gtk_widget_set_margin_top(button, origin.y);
       gtk_overlay_add_overlay(overlay, button);
-      left += kControlSize + kControlGap;
     }
   }
 
@@ -292,8 +360,8 @@ class GtkMainWindow final : public MainWindow {
          nullptr,
          {}},
     };
-    g_action_map_add_action_entries(G_ACTION_MAP(window_), kWindowActions,
-                                    G_N_ELEMENTS(kWindowActions), window_);
+    g_action_map_add_action_entries(G_ACTION_MAP(window()), kWindowActions,
+                                    G_N_ELEMENTS(kWindowActions), window());
     const gchar* close_keys[] = {"<Primary>w", nullptr};
     gtk_application_set_accels_for_action(app, "win.close", close_keys);
   }
@@ -313,38 +381,39 @@ class GtkMainWindow final : public MainWindow {
     webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
 
-    GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
+    content_.reset(webkit_user_content_manager_new());
     const std::string own_pages = config.own_page_pattern();
     const gchar* allow_list[] = {own_pages.c_str(), nullptr};
     WebKitUserScript* script =
         webkit_user_script_new(launch_.start_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
-    webkit_user_content_manager_add_script(content.get(), script);
+    webkit_user_content_manager_add_script(content_.get(), script);
     webkit_user_script_unref(script);
     const std::string handler(launch_.message_handler);
-    webkit_user_content_manager_register_script_message_handler(content.get(), handler.c_str());
+    webkit_user_content_manager_register_script_message_handler(content_.get(), handler.c_str());
     const std::string signal = "script-message-received::" + handler;
     g_signal_connect(
-        content.get(), signal.c_str(),
+        content_.get(), signal.c_str(),
         G_CALLBACK(+[](WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self) {
           static_cast<GtkMainWindow*>(self)->on_script_message(result);
         }),
         this);
 
-    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(),
-                                         "user-content-manager", content.get(), nullptr));
-    WebKitSettings* settings = webkit_web_view_get_settings(view_);
+    view_.reset(WEBKIT_WEB_VIEW(
+        g_object_ref_sink(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(),
+                                       "user-content-manager", content_.get(), nullptr))));
+    WebKitSettings* settings = webkit_web_view_get_settings(view());
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
 
-    g_signal_connect(view_, "decide-policy", G_CALLBACK(&GtkMainWindow::decide_policy), this);
+    g_signal_connect(view(), "decide-policy", G_CALLBACK(&GtkMainWindow::decide_policy), this);
     g_signal_connect(
-        view_, "create",
+        view(), "create",
         G_CALLBACK(+[](WebKitWebView*, WebKitNavigationAction*, gpointer) -> GtkWidget* {
           return nullptr;  // no second window
         }),
         nullptr);
-    g_signal_connect(view_, "load-changed",
+    g_signal_connect(view(), "load-changed",
                      G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer self) {
                        auto* window = static_cast<GtkMainWindow*>(self);
                        if (event == WEBKIT_LOAD_FINISHED && window->launch_.on_load_finished) {
@@ -353,13 +422,14 @@ class GtkMainWindow final : public MainWindow {
                      }),
                      this);
     g_signal_connect(
-        view_, "web-process-terminated",
+        view(), "web-process-terminated",
         G_CALLBACK(+[](WebKitWebView* view, WebKitWebProcessTerminationReason reason, gpointer) {
           // A crashed page comes back rather than leaving an empty window.
           if (reason != WEBKIT_WEB_PROCESS_TERMINATED_BY_API) webkit_web_view_reload(view);
         }),
         nullptr);
-    g_signal_connect(view_, "context-menu", G_CALLBACK(&GtkMainWindow::trim_context_menu), nullptr);
+    g_signal_connect(view(), "context-menu", G_CALLBACK(&GtkMainWindow::trim_context_menu),
+                     nullptr);
   }
 
   void on_script_message(WebKitJavascriptResult* result) {
@@ -383,9 +453,8 @@ class GtkMainWindow final : public MainWindow {
       return;
     }
     const auto size = static_cast<gint64>(asset->bytes.size());
-    GBytes* bytes = bytes_from(std::move(asset->bytes));
-    GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
-    g_bytes_unref(bytes);
+    const GBytesPtr bytes = bytes_from(std::move(asset->bytes));
+    GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
     GObjectPtr<WebKitURISchemeResponse> response(
         webkit_uri_scheme_response_new(stream.get(), size));
     const std::string media_type(asset->media_type);
@@ -446,10 +515,19 @@ class GtkMainWindow final : public MainWindow {
     return webkit_context_menu_get_n_items(menu) == 0;
   }
 
+  GtkWindow* window() const { return window_.get(); }
+  WebKitWebView* view() const { return view_.get(); }
+
   const LaunchSpec& launch_;
-  GtkWindow* window_ = nullptr;
-  WebKitWebView* view_ = nullptr;
+  // References of this object's own, so the pointers stay valid after the
+  // person closes the window; the destructor destroys the window.
+  GObjectPtr<GtkWindow> window_;
+  GObjectPtr<WebKitWebView> view_;
+  GObjectPtr<WebKitUserContentManager> content_;
   GObjectPtr<WebKitWebContext> context_;
+  std::unique_ptr<ScreenStyle> controls_style_;
+  SavePanel::Owner panels_;
+  GObjectPtr<GCancellable> replies_;  // cancelled when the window goes
 };
 
 void on_activate(GtkApplication* app, gpointer data) {
