@@ -69,30 +69,38 @@ TEST(SvgRender, DrawsWhatADesignerMayUse) {
   const auto svg16 = [](const std::string& body) {
     return "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 16 16\">" + body + "</svg>";
   };
-  for (const Case& c : std::initializer_list<Case>{
-           {"path", svg16(R"(<path d="M0 0h8v8H0z" fill="#f00"/>)"),
-            {{2, 2, {255, 0, 0, 255}}, {12, 12, kClear}, {12, 2, kClear}}},
-           {"group with a transform and an inherited fill",
-            svg16(R"svg(<g transform="translate(8 8)" fill="#0000ff"><rect width="8" height="8"/></g>)svg"),
-            {{12, 12, {0, 0, 255, 255}}, {2, 2, kClear}}},
-           {"named colour and stroke",
-            svg16(R"(<rect x="4" y="4" width="8" height="8" fill="green" stroke="black" stroke-width="2"/>)"),
-            {{8, 8, {0, 128, 0, 255}}, {4, 8, {0, 0, 0, 255}}, {1, 1, kClear}}},
-           {"fill opacity keeps the colour and halves the alpha",
-            svg16(R"(<rect width="16" height="16" fill="#ff0000" fill-opacity="0.5"/>)"),
-            {{8, 8, {255, 0, 0, 128}}}},
-           {"style sheet",
-            svg16(R"(<style>.dot { fill: #00ff00 }</style><circle class="dot" cx="8" cy="8" r="6"/>)"),
-            {{8, 8, {0, 255, 0, 255}}, {0, 0, kClear}}},
-           {"linear gradient, left to right",
-            svg16(R"(<defs><linearGradient id="g"><stop offset="0" stop-color="#000"/>)"
-                  R"(<stop offset="1" stop-color="#fff"/></linearGradient></defs>)"
-                  R"svg(<rect width="16" height="16" fill="url(#g)"/>)svg"),
-            {{0, 8, {8, 8, 8, 255}}, {15, 8, {247, 247, 247, 255}}}},
-           {"a wide viewBox is centred with its aspect kept",
-            R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 32 16"><rect width="32" height="16" fill="#fff"/></svg>)",
-            {{8, 2, kClear}, {0, 8, {255, 255, 255, 255}}, {15, 8, {255, 255, 255, 255}}, {8, 13, kClear}}},
-       }) {
+  for (
+      const Case& c : std::initializer_list<Case>{
+          {"path",
+           svg16(R"(<path d="M0 0h8v8H0z" fill="#f00"/>)"),
+           {{2, 2, {255, 0, 0, 255}}, {12, 12, kClear}, {12, 2, kClear}}},
+          {"group with a transform and an inherited fill",
+           svg16(
+               R"svg(<g transform="translate(8 8)" fill="#0000ff"><rect width="8" height="8"/></g>)svg"),
+           {{12, 12, {0, 0, 255, 255}}, {2, 2, kClear}}},
+          {"named colour and stroke",
+           svg16(
+               R"(<rect x="4" y="4" width="8" height="8" fill="green" stroke="black" stroke-width="2"/>)"),
+           {{8, 8, {0, 128, 0, 255}}, {4, 8, {0, 0, 0, 255}}, {1, 1, kClear}}},
+          {"fill opacity keeps the colour and halves the alpha",
+           svg16(R"(<rect width="16" height="16" fill="#ff0000" fill-opacity="0.5"/>)"),
+           {{8, 8, {255, 0, 0, 128}}}},
+          {"style sheet",
+           svg16(
+               R"(<style>.dot { fill: #00ff00 }</style><circle class="dot" cx="8" cy="8" r="6"/>)"),
+           {{8, 8, {0, 255, 0, 255}}, {0, 0, kClear}}},
+          {"linear gradient, left to right",
+           svg16(R"(<defs><linearGradient id="g"><stop offset="0" stop-color="#000"/>)"
+                 R"(<stop offset="1" stop-color="#fff"/></linearGradient></defs>)"
+                 R"svg(<rect width="16" height="16" fill="url(#g)"/>)svg"),
+           {{0, 8, {8, 8, 8, 255}}, {15, 8, {247, 247, 247, 255}}}},
+          {"a wide viewBox is centred with its aspect kept",
+           R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 32 16"><rect width="32" height="16" fill="#fff"/></svg>)",
+           {{8, 2, kClear},
+            {0, 8, {255, 255, 255, 255}},
+            {15, 8, {255, 255, 255, 255}},
+            {8, 13, kClear}}},
+      }) {
     SCOPED_TRACE(c.name);
     const Result<IconImage> image = render_text(c.svg, 16);
     ASSERT_TRUE(image.ok()) << image.error();
@@ -114,19 +122,21 @@ TEST(SvgRender, RefusesWhatDrawsNoIcon) {
   };
   const std::string dot =
       R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 8 8"><circle cx="4" cy="4" r="3"/></svg>)";
-  for (const Case& c : std::initializer_list<Case>{
-           {"empty text", "", 32, "", false},
-           {"not XML", "an icon", 32, "", false},
-           {"unterminated", R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 8 8"><rect)", 32,
-            "", false},
-           {"draws nothing", R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 8 8"><g/></svg>)",
-            32, "the drawing leaves every pixel transparent at 32 px", true},
-           {"draws only outside its viewBox",
-            R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 8 8"><rect x="20" width="4" height="4"/></svg>)",
-            16, "the drawing leaves every pixel transparent at 16 px", true},
-           {"size 0", dot, 0, "cannot render an icon 0 pixels wide", true},
-           {"negative size", dot, -4, "cannot render an icon -4 pixels wide", true},
-       }) {
+  for (
+      const Case& c : std::initializer_list<Case>{
+          {"empty text", "", 32, "", false},
+          {"not XML", "an icon", 32, "", false},
+          {"unterminated", R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 8 8"><rect)", 32,
+           "", false},
+          {"draws nothing",
+           R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 8 8"><g/></svg>)", 32,
+           "the drawing leaves every pixel transparent at 32 px", true},
+          {"draws only outside its viewBox",
+           R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 8 8"><rect x="20" width="4" height="4"/></svg>)",
+           16, "the drawing leaves every pixel transparent at 16 px", true},
+          {"size 0", dot, 0, "cannot render an icon 0 pixels wide", true},
+          {"negative size", dot, -4, "cannot render an icon -4 pixels wide", true},
+      }) {
     SCOPED_TRACE(c.name);
     const Result<IconImage> image = render_text(c.svg, c.size);
     ASSERT_FALSE(image.ok());
@@ -234,7 +244,8 @@ class IconSetTest : public testing::Test {
     auto found = renders.find(size);
     if (found == renders.end()) {
       const Result<SvgDrawing> icon = app_icon();
-      Result<IconImage> image = icon.ok() ? icon->render(size) : Result<IconImage>(fail(icon.error()));
+      Result<IconImage> image =
+          icon.ok() ? icon->render(size) : Result<IconImage>(fail(icon.error()));
       if (!image.ok()) ADD_FAILURE() << image.error();
       found = renders.emplace(size, image.ok() ? std::move(image->rgba) : RgbaImage{}).first;
     }
@@ -402,7 +413,8 @@ class IconSetFailure : public testing::Test {
     fs::create_directory(dir_ / "icons");
     put(dir_ / "icons" / "icon.ico", "previous");
     put(dir_ / "window_icon.cpp", "previous");
-    put(dir_ / "blank.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 64 64"><g/></svg>)");
+    put(dir_ / "blank.svg",
+        R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 64 64"><g/></svg>)");
     put(dir_ / "broken.svg", "<svg viewBox=\"0 0 64 64\"><rect");
     put(dir_ / "a_file", "");
   }

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "../file_text.hpp"
+#include "core/window_layout.hpp"
 #include "host_process.hpp"
 
 namespace murmurel::e2e {
@@ -209,6 +210,70 @@ std::pair<int, int> screen_point(HostProcess& host, const std::string& selector)
 void click_at(std::pair<int, int> point) {
   run("xdotool mousemove --sync " + std::to_string(point.first) + " " +
       std::to_string(point.second) + " && sleep 0.1 && xdotool click 1");
+}
+
+// Screen position of the centre of a window button (0 close, 1 minimise, 2 maximise).
+std::pair<int, int> window_button(HostProcess& host, int index) {
+  const Json origin = host.call(Json{{"op", "page_origin"}});
+  const Point centre = kTitleStrip.button_centre(index);
+  return {origin["x"].get<int>() + centre.x, origin["y"].get<int>() + centre.y};
+}
+
+// A part of the screen as the display shows it, read through ImageMagick.
+struct ScreenArea {
+  int left = 0, top = 0, width = 0, height = 0;
+  std::string rgb;  // width * height * 3 bytes, rows top to bottom
+
+  static ScreenArea capture(const fs::path& folder, int left, int top, int width, int height) {
+    const fs::path file = folder / "screen.rgb";
+    run("import -window root -crop " + std::to_string(width) + "x" + std::to_string(height) + "+" +
+        std::to_string(left) + "+" + std::to_string(top) + " -depth 8 rgb:" + file.string());
+    return {left, top, width, height, slurp(file)};
+  }
+  // The colour at a screen position as "#rrggbb", or "" outside the area.
+  std::string at(int x, int y) const {
+    const std::size_t offset = (std::size_t(y - top) * width + (x - left)) * 3;
+    if (x < left || y < top || x >= left + width || y >= top + height || offset + 3 > rgb.size())
+      return "";
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", std::uint8_t(rgb[offset]),
+                  std::uint8_t(rgb[offset + 1]), std::uint8_t(rgb[offset + 2]));
+    return text;
+  }
+};
+
+// The page fills the window up to its frame, title bar strip included: the
+// frame is as wide above the page as beside it, with no strip of the window's
+// own background between, and the page's first row is the title bar's colour.
+TEST_F(HostTest, PageFillsTheWindowUpToItsFrameOnEverySide) {
+  host_->wait_for_interface();
+  const Json window = host_->call(Json{{"op", "origin"}});
+  const Json page = host_->call(Json{{"op", "page_origin"}});
+  const Json size = host_->call(Json{{"op", "size"}});
+  const int page_x = page["x"].get<int>(), page_y = page["y"].get<int>();
+  const int width = size["width"].get<int>(), height = size["height"].get<int>();
+  EXPECT_EQ(page_y - window["y"].get<int>(), page_x - window["x"].get<int>())
+      << "frame above the page vs beside it";
+
+  const std::string title_bar = "#350d36";
+  ScreenArea shot;
+  for (int attempt = 0; attempt < 50; ++attempt) {  // until the page has painted
+    shot = ScreenArea::capture(home_.path(), window["x"].get<int>(), window["y"].get<int>(),
+                               page_x - window["x"].get<int>() + width + 1,
+                               page_y - window["y"].get<int>() + height + 1);
+    if (shot.at(page_x + width / 2, page_y + 1) == title_bar) break;
+    std::this_thread::sleep_for(100ms);
+  }
+  const std::string side_frame = shot.at(page_x - 1, page_y + height / 2);
+  EXPECT_NE(side_frame, title_bar);
+  int first_wrong = -1;
+  for (int x = page_x; x < page_x + width && first_wrong < 0; ++x) {
+    if (shot.at(x, page_y) != title_bar || shot.at(x, page_y - 1) != side_frame) first_wrong = x;
+  }
+  EXPECT_EQ(first_wrong, -1) << "at x " << first_wrong << ": page's first row "
+                             << shot.at(first_wrong, page_y) << ", above it "
+                             << shot.at(first_wrong, page_y - 1) << ", frame beside the page "
+                             << side_frame;
 }
 
 TEST_F(HostTest, ExportFromTheWorkspaceMenuWritesTheExportDocument) {
@@ -433,9 +498,7 @@ class HostEnding : public HostTest, public ::testing::WithParamInterface<EndingC
 TEST_P(HostEnding, EndsTheProcess) {
   host_->wait_for_interface();
   if (GetParam().click_close_button) {
-    // The first of the window buttons, centred in the 40 px strip.
-    const Json origin = host_->call(Json{{"op", "page_origin"}});
-    click_at({origin["x"].get<int>() + 28, origin["y"].get<int>() + 20});
+    click_at(window_button(*host_, 0));
   } else {
     const std::string window = std::to_string(host_->call(Json{{"op", "xid"}}).get<long>());
     run("xdotool windowfocus --sync " + window + " && sleep 0.3 && xdotool key --clearmodifiers " +
@@ -521,11 +584,9 @@ TEST(HostUnderWindowManager, TitleBarMovesAndDoublePressOrMaximiseButtonToggleMa
   EXPECT_EQ(after["x"].get<int>() - before["x"].get<int>(), 100) << after.dump();
   EXPECT_EQ(after["y"].get<int>() - before["y"].get<int>(), 70) << after.dump();
 
-  // The third window button, centred in the 40 px strip.
   auto maximise_button = [&host]() {
-    const Json origin = host.call(Json{{"op", "page_origin"}});
-    return "xdotool mousemove --sync " + std::to_string(origin["x"].get<int>() + 76) + " " +
-           std::to_string(origin["y"].get<int>() + 20) + " click 1";
+    const auto [x, y] = window_button(host, 2);
+    return "xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1";
   };
   EXPECT_EQ(maximized_after(maximise_button()), true);
   EXPECT_EQ(maximized_after(maximise_button()), false);
