@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { formatJson, formatNumber } from "./jsonText";
+import { formatJson, formatNumber, MAX_NESTING, TOO_DEEP } from "./jsonText";
+import { createSeedState } from "./seed";
 
 describe("formatNumber", () => {
   it.each([
@@ -38,5 +39,28 @@ describe("formatJson", () => {
   it("agrees with JSON.stringify wherever the latter writes the wanted form", () => {
     const value = { s: "\u0000\u001b\ud834x\udd1e/\u2028é", n: [1, 2.75, -3e-9], t: true, f: false, z: null };
     expect(formatJson(value)).toBe(JSON.stringify(value, null, 2));
+  });
+
+  it("writes the seed workspace exactly as JSON.stringify indents it", () => {
+    const value = { app: "murmurel", version: 4, state: createSeedState() };
+    expect(formatJson(value)).toBe(JSON.stringify(value, null, 2));
+  });
+
+  /** Lists nested `levels` deep, the innermost holding 1. */
+  const nested = (levels: number) => {
+    let value: unknown = [1];
+    for (let i = 1; i < levels; i++) value = [value];
+    return value;
+  };
+
+  it.each([
+    [MAX_NESTING, "writes"],
+    [MAX_NESTING + 1, "refuses"],
+    [50 * MAX_NESTING, "refuses"],
+  ])("at %i levels deep %s, on a cold and a warm engine alike", (levels, outcome) => {
+    for (let round = 0; round < 3; round++) {
+      if (outcome === "writes") expect(formatJson(nested(levels))).toBe(JSON.stringify(nested(levels), null, 2));
+      else expect(() => formatJson(nested(levels))).toThrow(new Error(TOO_DEEP));
+    }
   });
 });

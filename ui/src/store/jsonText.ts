@@ -4,14 +4,88 @@
 // whole numbers from 1e21 up in exponent form and -0 as 0, which reads back
 // as a different value. So structure and numbers are written here and strings
 // are left to JSON.stringify.
+//
+// The writer keeps its own stack rather than recursing, so how deep it can go
+// is the stated limit below and not whatever the engine's call stack allows
+// at that moment (which changes as the engine warms up).
 
 const INDENT = "  ";
 
-/** `value` as JSON indented by two spaces, with no final line feed. */
+/** Most lists and objects, one inside the other, that an export file may have. */
+export const MAX_NESTING = 1000;
+
+export const TOO_DEEP = `The workspace is nested more than ${MAX_NESTING.toLocaleString("en-US")} levels deep and cannot be written.`;
+
+/** `value` as JSON indented by two spaces, with no final line feed; throws Error(TOO_DEEP) past `MAX_NESTING` levels. */
 export function formatJson(value: unknown): string {
   const parts: string[] = [];
-  writeValue(value, "", parts);
+  const stack: Frame[] = [];
+
+  // Writes a scalar or an empty container, or opens a container on the stack.
+  const begin = (item: unknown, indent: string) => {
+    const frame = openContainer(item, indent);
+    if (frame === null) {
+      parts.push(scalarText(item));
+      return;
+    }
+    if (stack.length === MAX_NESTING) throw new Error(TOO_DEEP);
+    if (frame.count === 0) {
+      parts.push(frame.close === "]" ? "[]" : "{}");
+    } else {
+      parts.push(frame.close === "]" ? "[" : "{");
+      stack.push(frame);
+    }
+  };
+
+  begin(value, "");
+  while (stack.length > 0) {
+    const frame = stack[stack.length - 1];
+    if (frame.next === frame.count) {
+      parts.push("\n", frame.indent, frame.close);
+      stack.pop();
+      continue;
+    }
+    const inner = frame.indent + INDENT;
+    parts.push(frame.next === 0 ? "\n" : ",\n", inner);
+    const index = frame.next;
+    frame.next += 1;
+    if (frame.keys === null) {
+      begin((frame.container as readonly unknown[])[index], inner);
+    } else {
+      const key = frame.keys[index];
+      parts.push(JSON.stringify(key), ": ");
+      begin((frame.container as Record<string, unknown>)[key], inner);
+    }
+  }
   return parts.join("");
+}
+
+/** A list or object being written: what it holds, which entry is next, and how to close it. */
+interface Frame {
+  container: readonly unknown[] | Record<string, unknown>;
+  /** The members written, in order; null for a list. */
+  keys: string[] | null;
+  count: number;
+  next: number;
+  indent: string;
+  close: "]" | "}";
+}
+
+function openContainer(item: unknown, indent: string): Frame | null {
+  if (Array.isArray(item)) {
+    return { container: item, keys: null, count: item.length, next: 0, indent, close: "]" };
+  }
+  if (typeof item !== "object" || item === null) return null;
+  const record = item as Record<string, unknown>;
+  const keys = Object.keys(record).filter((key) => !isOmitted(record[key]));
+  return { container: record, keys, count: keys.length, next: 0, indent, close: "}" };
+}
+
+function scalarText(value: unknown): string {
+  if (typeof value === "string") return JSON.stringify(value);
+  if (typeof value === "number") return formatNumber(value);
+  if (typeof value === "boolean") return value ? "true" : "false";
+  return "null";
 }
 
 /** The shortest text that reads back as `n`; whole numbers never take an exponent. */
@@ -35,47 +109,4 @@ function expandExponent(text: string): string {
 // Values that JSON leaves out of an object (and writes as null in an array).
 function isOmitted(value: unknown): boolean {
   return value === undefined || typeof value === "function" || typeof value === "symbol";
-}
-
-function writeValue(value: unknown, indent: string, parts: string[]): void {
-  if (value === null || isOmitted(value)) {
-    parts.push("null");
-  } else if (typeof value === "string") {
-    parts.push(JSON.stringify(value));
-  } else if (typeof value === "number") {
-    parts.push(formatNumber(value));
-  } else if (typeof value === "boolean") {
-    parts.push(value ? "true" : "false");
-  } else if (Array.isArray(value)) {
-    writeArray(value, indent, parts);
-  } else {
-    writeObject(value as Record<string, unknown>, indent, parts);
-  }
-}
-
-function writeArray(items: readonly unknown[], indent: string, parts: string[]): void {
-  if (items.length === 0) {
-    parts.push("[]");
-    return;
-  }
-  const inner = indent + INDENT;
-  parts.push("[");
-  items.forEach((item, index) => {
-    parts.push(index === 0 ? "\n" : ",\n", inner);
-    writeValue(item, inner, parts);
-  });
-  parts.push("\n", indent, "]");
-}
-
-function writeObject(record: Record<string, unknown>, indent: string, parts: string[]): void {
-  const inner = indent + INDENT;
-  let first = true;
-  for (const key of Object.keys(record)) {
-    const member = record[key];
-    if (isOmitted(member)) continue;
-    parts.push(first ? "{\n" : ",\n", inner, JSON.stringify(key), ": ");
-    writeValue(member, inner, parts);
-    first = false;
-  }
-  parts.push(first ? "{}" : `\n${indent}}`);
 }

@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { ChosenFile, PlatformServices } from "../platform/services";
 import type { WorkspaceState } from "./model";
+import { MAX_NESTING } from "./jsonText";
 import { createSeedState } from "./seed";
 import {
   exportText,
@@ -261,6 +262,18 @@ describe("parseImport", () => {
     }
     expect(() => JSON.stringify(state)).not.toThrow();
     expect(() => exportText(state)).not.toThrow();
+  });
+
+  // The export file wraps the state in a document, so the document and the
+  // state take two of the levels.
+  it.each([
+    [MAX_NESTING - 2, "accepts"],
+    [MAX_NESTING - 1, "refuses"],
+  ])("%i lists deep inside a state, %s the file", (depth, outcome) => {
+    const deep = "[".repeat(depth) + "]".repeat(depth);
+    const text = JSON.stringify(minimalState()).replace('"messages":{}', `"messages":{},"extra":${deep}`);
+    if (outcome === "accepts") expect(exportText(parseImport(text))).toContain('"extra": [');
+    else expect(() => parseImport(text)).toThrow(new Error(NOT_CONFIG));
   });
 
   it("makes the first user current when the current user names nobody", () => {
