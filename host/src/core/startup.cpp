@@ -67,7 +67,10 @@ int run_host(const HostHooks& hooks) {
   if (!built || !built->ok()) stop(built ? built->error() : "building the configuration failed");
   const StartupParts& parts = built->value();
 
-  // 5.-7. Application, main window, event loop.
+  // 5.-7. Application, main window, event loop. The closures below hold the
+  // bridge, the parts and the window by reference: the first two live on this
+  // frame until run_application returns, and the window answers no call after
+  // it is gone (its pending panels and replies go with it).
   const Bridge bridge(std::move(key).value(), parts.config, parts.grant, commands, services);
   platform::LaunchSpec launch;
   launch.config = &parts.config;

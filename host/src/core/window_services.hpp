@@ -27,7 +27,9 @@ using SavePanelDone = std::function<void(Result<std::optional<std::string>>)>;
 class WindowServices {
  public:
   virtual ~WindowServices() = default;
-  // Shows the save panel modal to the window and calls `done` once when it closes.
+  // Shows the save panel modal to the window and calls `done` once when it
+  // closes. The window owns the open panel: if the window goes first, the
+  // panel closes and `done` is dropped uncalled.
   virtual void show_save_panel(const SavePanelOptions& options, SavePanelDone done) = 0;
   // Starts moving the window with the pointer whose primary button is down.
   virtual void begin_drag() = 0;

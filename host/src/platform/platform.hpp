@@ -20,7 +20,8 @@ class MainWindow : public WindowServices {
  public:
   virtual void load(std::string_view url) = 0;
   // Runs `script` in the page; `done`, if given, gets the value of the script's
-  // last expression (awaited when it is a promise).
+  // last expression (awaited when it is a promise). `done` runs at most once,
+  // and only while this window exists.
   virtual void evaluate_script(std::string_view script, ScriptDone done = {}) = 0;
   virtual std::string current_uri() const = 0;
   // The toolkit's window object (for the test driver).
