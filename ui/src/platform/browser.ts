@@ -76,7 +76,7 @@ export function dataUrl(mediaType: string, bytes: Uint8Array): string {
 }
 
 // FileReader rather than Blob.arrayBuffer, which older web views lack.
-function readBytes(blob: Blob): Promise<Uint8Array> {
+export function readBytes(blob: Blob): Promise<Uint8Array> {
   return new Promise((resolve, reject) => {
     const reader = new FileReader();
     reader.onload = () => resolve(new Uint8Array(reader.result as ArrayBuffer));
