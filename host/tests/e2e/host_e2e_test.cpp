@@ -179,6 +179,19 @@ TEST_F(HostTest, SaveDialogAnswersTheChosenPathOrNullWhenCancelled) {
   EXPECT_TRUE(reply["value"].is_null()) << reply.dump();
 }
 
+// The window owns an open save panel: ending the app while the panel waits
+// destroys the panel and its pending answer with the window, and the process
+// still ends normally.
+TEST_F(HostTest, QuittingWithTheSavePanelOpenEndsCleanly) {
+  host_->wait_for_interface();
+  host_->send(Json{{"op", "eval"}, {"script", R"JS(
+    return await window.murmurelHost.invoke("plugin:dialog|save", { options: {} });
+  )JS"}});
+  ASSERT_FALSE(wait_for_window("Save").empty()) << "no save dialog appeared";
+  host_->send(Json{{"op", "quit"}});
+  EXPECT_EQ(host_->wait_exit(20s), 0);
+}
+
 TEST_F(HostTest, WindowStartsAt1180By760AndCannotShrinkBelow860By520) {
   host_->wait_event("loaded", 60s);
   EXPECT_EQ(host_->call(Json{{"op", "size"}}), (Json{{"width", 1180}, {"height", 760}}));
