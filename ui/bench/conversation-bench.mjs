@@ -1,15 +1,27 @@
-// Conversation view benchmark: how long a conversation of 10, 1,000 and 10,000
-// messages takes to show, and the cost of one send and one reaction in it.
-// Runs the built interface (ui/dist: `npm run build` first) in Chromium.
+// Conversation benchmark: what showing a conversation, starting the app and
+// one change cost as the workspace grows, each as a ratio against a small case
+// measured in the same run (the machine is shared and noisy: read the ratios).
+// Runs the built interface (ui/dist, or the folder MURMUREL_UI_OUT names:
+// build it first) in Chromium.
 //
-//   node bench/conversation-bench.mjs [--runs 15] [--sizes 10,1000,10000]
+//   node bench/conversation-bench.mjs [--runs 15] [--sizes 100,1000,10000]
 //
-// "script" is the time from the input event to the DOM change (store update,
-// persistence, render, commit and the forced layout of the scroll-to-end);
-// "frame" runs on to the next animation frame after it, so it also counts
-// style, layout and paint. Send and reaction are measured twice: as the user
-// gets them, and with the store's write of the whole workspace stubbed out in
-// the page, which shows what the view itself costs.
+// 1. Showing a conversation of n messages: "cold load" is navigation with it
+//    selected until the frame after its newest row is drawn; "select" is a
+//    click in the sidebar from a small conversation until the frame after the
+//    rows change. Against the 100-message conversation; goal ≤ 2×.
+// 2. Start-up: navigation until the frame after the selected conversation's
+//    newest row is drawn, for a workspace of 50,000 messages over 200
+//    conversations with the selected one holding 10,000, against the seed;
+//    goal ≤ 1.5×. Beside it, the parts of that start-up measured on their own
+//    in the page: parsing the entry, and the write of the whole state that
+//    the store makes right after it is created.
+// 3. One change: a send, an edit and a reaction, from the input event to the
+//    DOM change (the store's write of the workspace included), in a workspace
+//    of 10,000 messages in one conversation and in the 50,000-message one,
+//    against (the same change in a 10-message workspace + one bare setItem of
+//    the big workspace's entry text); goal ≤ 1.2×.
+import { resolve } from "node:path";
 import { chromium } from "playwright-core";
 import { preview } from "vite";
 
@@ -17,8 +29,10 @@ const args = new Map(
   process.argv.slice(2).reduce((pairs, arg, i, all) => (arg.startsWith("--") ? [...pairs, [arg.slice(2), all[i + 1]]] : pairs), []),
 );
 const RUNS = Number(args.get("runs") ?? 15);
-const SIZES = (args.get("sizes") ?? "10,1000,10000").split(",").map(Number);
+const LOADS = Math.max(3, Math.min(RUNS, 7));
+const SIZES = (args.get("sizes") ?? "100,1000,10000").split(",").map(Number);
 const CHROMIUM = process.env.CHROMIUM_PATH ?? "/usr/bin/chromium";
+const STATE_KEY = "murmurel.state.v4";
 
 const DAY = 86_400_000;
 const USERS = ["u_ann", "u_bob", "u_cy", "u_dee"].map((id, i) => ({
@@ -31,15 +45,19 @@ const USERS = ["u_ann", "u_bob", "u_cy", "u_dee"].map((id, i) => ({
   status: "active",
 }));
 
-/** n messages, about 40 a day up to now, every seventh with a reaction. */
-function conversation(n) {
+/**
+ * n messages of conversation `tag`, about 40 a day up to now, every seventh
+ * with a reaction. Short, so that 50,000 of them stay within Chromium's
+ * storage room (about 5.2 million characters once the text holds an emoji).
+ */
+function conversation(n, tag = "b") {
   const now = Date.now();
   const step = DAY / 40;
   return Array.from({ length: n }, (_, i) => {
     const m = {
-      id: `m_bench_${i}`,
+      id: `${tag}${i}`,
       authorId: USERS[i % USERS.length].id,
-      text: `Message ${i}: ${"lorem ipsum dolor sit amet ".repeat(1 + (i % 4))}`.trim(),
+      text: `Message ${i}: ${"lorem ipsum ".repeat(1 + (i % 2))}`.trim(),
       ts: now - (n - i) * step,
     };
     if (i % 7 === 0) m.reactions = { "\u{1F44D}": ["u_bob"] };
@@ -47,23 +65,44 @@ function conversation(n) {
   });
 }
 
-function state(n) {
-  return {
-    workspace: { name: "Bench", logo: null },
-    users: USERS,
-    channels: [
-      { id: "c_big", name: "big", topic: "", isPrivate: false, memberIds: USERS.map((u) => u.id) },
-      { id: "c_small", name: "small", topic: "", isPrivate: false, memberIds: ["u_ann"] },
-    ],
-    dmGroups: [],
-    currentUserId: "u_ann",
-    messages: { "channel:c_big": conversation(n), "channel:c_small": conversation(3) },
-  };
+const channel = (id, name) => ({ id, name, topic: "", isPrivate: false, memberIds: USERS.map((u) => u.id) });
+
+/**
+ * A workspace whose first channel, the one selected at start, holds `selected`
+ * messages, followed by `others` channels sharing `rest` messages, and a
+ * three-message channel "small" to select from.
+ */
+function workspace(selected, others = 0, rest = 0) {
+  const channels = [channel("c_big", "big"), channel("c_small", "small")];
+  const messages = { "channel:c_big": conversation(selected), "channel:c_small": conversation(3, "s") };
+  for (let k = 0; k < others; k++) {
+    channels.push(channel(`c_${k}`, `topic-${k}`));
+    const share = Math.floor(rest / others) + (k < rest % others ? 1 : 0);
+    messages[`channel:c_${k}`] = conversation(share, `c${k}_`);
+  }
+  return { workspace: { name: "Bench", logo: null }, users: USERS, channels, dmGroups: [], currentUserId: "u_ann", messages };
 }
 
-// In-page helper: runs `act`, resolves with the time to the first DOM change
-// in `root` and to the animation frame after it.
-const MEASURE = `window.__measure = (root, act) => new Promise((resolve) => {
+// In-page helpers, installed before every page load.
+//  __drawn: resolves with the time since navigation at the frame after the
+//    selected conversation's newest row (or its intro) is first in the document.
+//  __measure(root, act): runs act, resolves with the time to the first DOM
+//    change under root and to the frame after it.
+const HELPERS = `
+window.__drawn = new Promise((resolve) => {
+  const done = () => {
+    const rows = document.querySelectorAll(".messages .message");
+    const last = rows[rows.length - 1];
+    if (!last && !document.querySelector(".messages .conv-intro")) return false;
+    const box = document.querySelector(".messages");
+    if (last && box && last.getBoundingClientRect().bottom > box.getBoundingClientRect().bottom + 1) return false;
+    requestAnimationFrame(() => setTimeout(() => resolve(performance.now()), 0));
+    return true;
+  };
+  const observer = new MutationObserver(() => { if (done()) observer.disconnect(); });
+  observer.observe(document, { childList: true, subtree: true });
+});
+window.__measure = (root, act) => new Promise((resolve) => {
   let script = 0;
   const observer = new MutationObserver(() => {
     if (script) return;
@@ -78,150 +117,223 @@ const MEASURE = `window.__measure = (root, act) => new Promise((resolve) => {
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
-async function measureSize(browser, url, n) {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
-  const text = JSON.stringify(state(n));
-  await context.addInitScript(`localStorage.setItem("murmurel.state.v4", ${JSON.stringify(text)}); ${MEASURE}`);
+/** A page of its own context whose entry holds `state` (or nothing, for the seed). */
+async function pageWith(browser, url, state) {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, locale: "en-US" });
+  await context.addInitScript(HELPERS);
   const page = await context.newPage();
-
-  // Cold start: navigation until every row is drawn.
-  const loads = [];
-  for (let i = 0; i < 3; i++) {
+  await page.goto(url);
+  if (state) {
+    // Stored once here rather than by an init script, whose write would count in every load.
+    await page.evaluate(([key, text]) => localStorage.setItem(key, text), [STATE_KEY, JSON.stringify(state)]);
     await page.goto(url);
-    await page.waitForFunction((count) => document.querySelectorAll(".message").length === count, n, { timeout: 120_000 });
-    loads.push(await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(() => r(performance.now()), 0)))));
+    await page.evaluate(() => window.__drawn, undefined, { timeout: 120_000 });
   }
+  return page;
+}
 
-  // Selecting the conversation from another one.
-  const switches = [];
-  for (let i = 0; i < Math.min(RUNS, 7); i++) {
-    await page.locator(".sidebar .channel-name", { hasText: /^small$/ }).click();
-    await page.waitForFunction(() => document.querySelectorAll(".message").length === 3);
-    switches.push(
+/**
+ * Median time from navigation to the frame after the selected conversation is
+ * drawn, for each page; the pages take turns, so that a busy spell of the
+ * machine falls on all of them alike.
+ */
+async function coldLoads(pages, url) {
+  const loads = pages.map(() => []);
+  for (let i = 0; i < LOADS; i++) {
+    for (const [k, page] of pages.entries()) {
+      await page.goto(url);
+      loads[k].push(await page.evaluate(() => window.__drawn, undefined, { timeout: 120_000 }));
+    }
+  }
+  return loads.map(median);
+}
+
+const channelLink = (page, name) => page.locator(".sidebar .channel-name", { hasText: new RegExp(`^${name}$`) });
+
+/** Median time of a click on "big" from "small" until the frame after the view changed. */
+async function selects(page) {
+  const times = [];
+  for (let i = 0; i < LOADS; i++) {
+    await channelLink(page, "small").click();
+    await page.getByPlaceholder("Message #small").waitFor();
+    times.push(
       await page.evaluate(() => {
         const target = [...document.querySelectorAll(".sidebar .channel-name")].find((e) => e.textContent === "big");
-        return window.__measure(document.querySelector(".messages"), () => target.click());
+        return window.__measure(document.querySelector(".message-view"), () => target.click());
       }),
     );
   }
-
-  // One send (Enter in the composer with text in it) and one reaction (a
-  // click on the chip of a message near the end), each RUNS times.
-  async function sendAndReact() {
-    const sends = [];
-    for (let i = 0; i < RUNS; i++) {
-      await page.locator(".composer input").fill(`bench send ${i}`);
-      sends.push(
-        await page.evaluate(() => {
-          const input = document.querySelector(".composer input");
-          return window.__measure(document.querySelector(".messages"), () =>
-            input.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true, cancelable: true })),
-          );
-        }),
-      );
-    }
-    const reactions = [];
-    const chipIndex = n - 1 - ((n - 1) % 7);
-    for (let i = 0; i < RUNS; i++) {
-      reactions.push(
-        await page.evaluate((id) => {
-          const rows = document.querySelectorAll(".message");
-          const row = [...rows].find((r) => r.textContent.includes(`Message ${id}:`));
-          const chip = row?.querySelector(".reaction");
-          if (!chip) throw new Error(`no chip on message ${id}`);
-          return window.__measure(document.querySelector(".messages"), () => chip.click());
-        }, chipIndex),
-      );
-    }
-    return { sends, reactions };
-  }
-
-  // What the store's write of the whole workspace after each change costs, for comparison.
-  const persist = await page.evaluate(() => {
-    const key = "murmurel.state.v4";
-    const stateNow = JSON.parse(localStorage.getItem(key));
-    const times = [];
-    for (let i = 0; i < 9; i++) {
-      const t0 = performance.now();
-      localStorage.setItem(key, JSON.stringify(stateNow));
-      times.push(performance.now() - t0);
-    }
-    return times.sort((a, b) => a - b)[4];
-  });
-
-  const withWrite = await sendAndReact();
-  // The same with the store's write of the whole workspace left out, to show
-  // what the view itself costs.
-  await page.evaluate(() => {
-    const stringify = JSON.stringify;
-    JSON.stringify = (value, ...rest) =>
-      value && typeof value === "object" && "messages" in value && "users" in value ? "{}" : stringify(value, ...rest);
-    Storage.prototype.setItem = () => {};
-  });
-  const viewOnly = await sendAndReact();
-
-  await context.close();
-  return {
-    n,
-    load: median(loads),
-    switch: median(switches.map((s) => s.frame)),
-    sendScript: median(withWrite.sends.map((s) => s.script)),
-    sendFrame: median(withWrite.sends.map((s) => s.frame)),
-    reactScript: median(withWrite.reactions.map((s) => s.script)),
-    reactFrame: median(withWrite.reactions.map((s) => s.frame)),
-    viewSend: median(viewOnly.sends.map((s) => s.script)),
-    viewSendFrame: median(viewOnly.sends.map((s) => s.frame)),
-    viewReact: median(viewOnly.reactions.map((s) => s.script)),
-    viewReactFrame: median(viewOnly.reactions.map((s) => s.frame)),
-    persist,
-  };
+  return median(times.map((t) => t.frame));
 }
 
-const server = await preview({ root: process.cwd(), configFile: false, logLevel: "silent", preview: { host: "127.0.0.1", port: 0 } });
+/** Medians of RUNS sends, edits and reactions in the selected conversation, as input event to DOM change. */
+async function changes(page) {
+  const sends = [];
+  for (let i = 0; i < RUNS; i++) {
+    await page.locator(".composer input").fill(`bench send ${i}`);
+    sends.push(
+      await page.evaluate((root) => {
+        const input = document.querySelector(".composer input");
+        return window.__measure(document.querySelector(root), () =>
+          input.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true, cancelable: true })),
+        );
+      }, ".message-view"),
+    );
+  }
+  // Ann's own last message, the newest send, edited with Enter in its editor.
+  const edits = [];
+  for (let i = 0; i < RUNS; i++) {
+    const row = page.locator(".message").last();
+    await row.hover();
+    await row.getByRole("button", { name: "Edit message" }).click();
+    await page.getByRole("textbox", { name: "Edit message" }).fill(`bench edit ${i}`);
+    edits.push(
+      await page.evaluate(() => {
+        const area = document.querySelector(".msg-edit-area");
+        return window.__measure(document.querySelector(".message-view"), () =>
+          area.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true, cancelable: true })),
+        );
+      }),
+    );
+  }
+  // A reaction chip on the newest message that has one, given and taken back in turn.
+  const reactions = [];
+  for (let i = 0; i < RUNS; i++) {
+    reactions.push(
+      await page.evaluate(() => {
+        const chips = document.querySelectorAll(".messages .reaction");
+        const chip = chips[chips.length - 1];
+        if (!chip) throw new Error("no reaction chip drawn");
+        return window.__measure(document.querySelector(".message-view"), () => chip.click());
+      }),
+    );
+  }
+  const script = (list) => median(list.map((t) => t.script));
+  return { send: script(sends), edit: script(edits), reaction: script(reactions) };
+}
+
+/** Median of one bare setItem of the page's entry text, alternating with a one-space variant so each write changes it. */
+async function bareWrite(page) {
+  return page.evaluate((key) => {
+    const text = localStorage.getItem(key);
+    const times = [];
+    for (let i = 0; i < 9; i++) {
+      const value = i % 2 === 0 ? `${text} ` : text;
+      const t0 = performance.now();
+      localStorage.setItem(key, value);
+      times.push(performance.now() - t0);
+    }
+    localStorage.setItem(key, text);
+    return times.sort((a, b) => a - b)[4];
+  }, STATE_KEY);
+}
+
+/** The parts of a start-up measured alone in the page: parsing the entry and writing the whole state back. */
+async function startupParts(page) {
+  return page.evaluate((key) => {
+    const text = localStorage.getItem(key);
+    const parse = [];
+    const write = [];
+    for (let i = 0; i < 5; i++) {
+      let t0 = performance.now();
+      const state = JSON.parse(text);
+      parse.push(performance.now() - t0);
+      t0 = performance.now();
+      localStorage.setItem(key, `${JSON.stringify(state)}${i % 2 === 0 ? " " : ""}`);
+      write.push(performance.now() - t0);
+    }
+    localStorage.setItem(key, text);
+    const mid = (list) => list.sort((a, b) => a - b)[2];
+    return { chars: text.length, parse: mid(parse), write: mid(write) };
+  }, STATE_KEY);
+}
+
+const outDir = resolve(import.meta.dirname, "..", process.env.MURMUREL_UI_OUT ?? "dist");
+const server = await preview({
+  root: resolve(import.meta.dirname, ".."),
+  configFile: false,
+  build: { outDir },
+  logLevel: "silent",
+  preview: { host: "127.0.0.1", port: 0 },
+});
 const url = `http://127.0.0.1:${server.httpServer.address().port}`;
 const browser = await chromium.launch({ executablePath: CHROMIUM, headless: true, args: ["--no-sandbox", "--disable-gpu"] });
+const ms = (v) => v.toFixed(1).padStart(9);
+const times = (v) => `${v.toFixed(2)}×`.padStart(8);
+const line = (cells) => console.log(cells.join(" │"));
 try {
-  const results = [];
-  for (const n of SIZES) results.push(await measureSize(browser, url, n));
-  const base = results[0];
-  const ms = (v) => v.toFixed(1).padStart(8);
-  const ratio = (v, b) => `${(v / b).toFixed(2)}×`.padStart(8);
-  const line = (cells) => console.log(cells.join(" │"));
-  console.log(`Conversation view benchmark: medians of ${RUNS} runs, in ms; ratios against ${base.n} messages.\n`);
-  console.log("Showing a conversation");
-  line(["messages", " cold load", "   select"]);
-  for (const r of results) line([String(r.n).padStart(8), `${ms(r.load)}  `, ms(r.switch)]);
-  const table = (title, rows) => {
-    console.log(`\n${title}`);
-    line(["messages", "  send script   ratio", "   frame", " reaction script   ratio", "   frame", " one write"]);
-    for (const r of results) {
-      const [send, sendFrame, react, reactFrame] = rows(r);
-      const [baseSend, , baseReact] = rows(base);
+  console.log(`Conversation benchmark (${outDir}): medians, in ms; loads of ${LOADS} runs, changes of ${RUNS}.\n`);
+
+  // 1. Showing a conversation.
+  const sizedPages = [];
+  for (const n of SIZES) sizedPages.push(await pageWith(browser, url, workspace(n)));
+  const sizedLoads = await coldLoads(sizedPages, url);
+  const shown = [];
+  for (const [k, page] of sizedPages.entries()) {
+    shown.push({ n: SIZES[k], load: sizedLoads[k], select: await selects(page) });
+    await page.context().close();
+  }
+  const base = shown.find((r) => r.n === 100) ?? shown[0];
+  console.log(`Showing a conversation (ratios against ${base.n} messages; goal at 10,000: ≤ 2×)`);
+  line(["messages", " cold load    ratio", "   select    ratio"]);
+  for (const r of shown) {
+    line([String(r.n).padStart(8), `${ms(r.load)} ${times(r.load / base.load)}`, `${ms(r.select)} ${times(r.select / base.select)}`]);
+  }
+
+  // 2. Start-up, and 3. changes in the big workspaces.
+  const big = [
+    { name: "10,000 messages, 1 conversation", state: workspace(10_000) },
+    { name: "50,000 messages, 200 conversations", state: workspace(10_000, 199, 40_000) },
+  ];
+  const seedPage = await pageWith(browser, url, null);
+  const small = await pageWith(browser, url, workspace(10));
+  for (const entry of big) entry.page = await pageWith(browser, url, entry.state);
+  const [seedLoad, ...bigLoads] = await coldLoads([seedPage, ...big.map((entry) => entry.page)], url);
+  await seedPage.context().close();
+
+  const smallChanges = await changes(small);
+  await small.context().close();
+  for (const [k, entry] of big.entries()) {
+    const { page } = entry;
+    entry.load = bigLoads[k];
+    entry.parts = await startupParts(page);
+    entry.changes = await changes(page);
+    entry.write = await bareWrite(page);
+    await page.context().close();
+  }
+
+  console.log(`\nStart-up with the selected conversation drawn (goal: ≤ 1.5× the seed's)`);
+  line(["workspace                                     ", "  start-up    ratio", " entry chars", " parse alone", " write alone", " the rest"]);
+  line(["seed".padEnd(46), `${ms(seedLoad)} ${times(1)}`, "".padStart(12), "".padStart(12), "".padStart(12), ""]);
+  for (const entry of big) {
+    line([
+      entry.name.padEnd(46),
+      `${ms(entry.load)} ${times(entry.load / seedLoad)}`,
+      String(entry.parts.chars).padStart(12),
+      ms(entry.parts.parse).padStart(12),
+      ms(entry.parts.write).padStart(12),
+      ms(entry.load - entry.parts.parse - entry.parts.write),
+    ]);
+  }
+
+  console.log(`\nOne change, input event to DOM change with the write (goal: ≤ 1.2× the 10-message change + one bare setItem)`);
+  line(["workspace                                     ", "      change", "  10-msg change", "  bare setItem", "   ratio"]);
+  for (const entry of big) {
+    for (const kind of ["send", "edit", "reaction"]) {
+      const floor = smallChanges[kind] + entry.write;
       line([
-        String(r.n).padStart(8),
-        `${ms(send)}     ${ratio(send, baseSend)}`,
-        ms(sendFrame),
-        `${ms(react)}         ${ratio(react, baseReact)}`,
-        ms(reactFrame),
-        `${ms(r.persist)}  `,
+        `${entry.name}: ${kind}`.padEnd(46),
+        ms(entry.changes[kind]).padStart(12),
+        ms(smallChanges[kind]).padStart(15),
+        ms(entry.write).padStart(14),
+        times(entry.changes[kind] / floor),
       ]);
     }
-  };
-  table("Send and reaction, as the user gets them (the store writes the whole workspace on every change)", (r) => [
-    r.sendScript,
-    r.sendFrame,
-    r.reactScript,
-    r.reactFrame,
-  ]);
-  table("Send and reaction in the view alone (the workspace write left out)", (r) => [
-    r.viewSend,
-    r.viewSendFrame,
-    r.viewReact,
-    r.viewReactFrame,
-  ]);
-  console.log("\ncold load: navigation until every row is drawn; select: a click in the sidebar until the frame after the rows change.");
-  console.log("script: the input event until its DOM change (store, render, commit, scroll-to-end layout); frame: until the next");
-  console.log("animation frame after it. one write: JSON text of the whole workspace stored under its key, as after every change.");
+  }
+  console.log(
+    "\nparse alone: JSON.parse of the entry; write alone: JSON.stringify of the parsed state and setItem of its text, as the" +
+      "\nstore does once right after start; the rest: start-up less both, which is mostly loading the page and the first render.",
+  );
 } finally {
   await browser.close();
   await server.close();
