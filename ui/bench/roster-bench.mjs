@@ -4,7 +4,7 @@
 // 30 MB file against JSON.parse of the same text. Runs the built interface
 // (ui/dist, or the folder MURMUREL_UI_OUT names: build first) in Chromium.
 //
-//   node bench/roster-bench.mjs [--runs 7] [--users 20000] [--mb 30]
+//   node bench/roster-bench.mjs [--runs 7] [--users 20000] [--mb 30] [--only people,compose,sidebar,import]
 //
 // Every figure is a median in ms, timed in the page: from the input event to
 // the animation frame after the DOM change it causes (so render, commit,
@@ -23,6 +23,7 @@ const args = new Map(
 const RUNS = Number(args.get("runs") ?? 7);
 const USERS = Number(args.get("users") ?? 20_000);
 const MB = Number(args.get("mb") ?? 30);
+const ONLY = new Set((args.get("only") ?? "people,compose,sidebar,import").split(","));
 const CHROMIUM = process.env.CHROMIUM_PATH ?? "/usr/bin/chromium";
 const OUT_DIR = process.env.MURMUREL_UI_OUT ?? "dist";
 const KEY = "murmurel.state.v4";
@@ -145,14 +146,12 @@ async function dialogFigures(browser, url, state, dialog) {
 const PEOPLE = { opener: ".rail-avatar", scroller: ".modal-body", pick: "Edit", write: true };
 const COMPOSE = { opener: '.workspace-actions [aria-label="New message"]', scroller: ".compose-list", pick: "" };
 
-/** A generated workspace whose JSON text is about `mb` megabytes (export documents are indented). */
+/** A bare state and an export document (indented, so it holds fewer messages), each about `mb` megabytes. */
 function importFiles(mb) {
-  const messages = Math.round((mb * 1e6) / 190);
-  const state = largeWorkspace({ name: "Import Bench", users: 2_000, channels: 200, messages });
-  return {
-    bare: JSON.stringify(state),
-    export: JSON.stringify({ app: "murmurel", version: 4, exportedAt: new Date().toISOString(), state }, null, 2),
-  };
+  const workspace = (bytesPerMessage) =>
+    largeWorkspace({ name: "Import Bench", users: 2_000, channels: 200, messages: Math.round((mb * 1e6) / bytesPerMessage) });
+  const exported = { app: "murmurel", version: 4, exportedAt: new Date().toISOString(), state: workspace(250) };
+  return { bare: JSON.stringify(workspace(185)), export: JSON.stringify(exported, null, 2) };
 }
 
 /** Picks `path` through the import menu entry; the time to the confirmation, the longest main-thread task, JSON.parse. */
@@ -227,7 +226,7 @@ try {
   console.log(`Roster benchmark: medians of ${RUNS} runs, in ms (input event to the frame after its DOM change).\n`);
   console.log(`${"".padEnd(34)}│     seed │    large │   ratio`);
 
-  for (const [name, dialog] of [["People manager", PEOPLE], ["New message", COMPOSE]]) {
+  for (const [name, dialog] of [["People manager", PEOPLE, "people"], ["New message", COMPOSE, "compose"]].filter(([, , key]) => ONLY.has(key))) {
     const small = await dialogFigures(browser, url, seed, dialog);
     const large = await dialogFigures(browser, url, roster, dialog);
     console.log(`${name}: ${seed.users.length} against ${roster.users.length} users`);
@@ -237,21 +236,26 @@ try {
     if (dialog.write) row("  Switch to (writes the workspace)", small.write, large.write);
   }
 
-  const small = await sidebarFigures(browser, url, seed);
-  const large = await sidebarFigures(browser, url, sidebar);
-  console.log(`Sidebar: seed against ${sidebar.channels.length} channels and ${sidebar.users.length - 1 + sidebar.dmGroups.length} direct conversations`);
-  row("  start-up (navigation to drawn rows)", small.load, large.load);
-  row("  select a channel", small.select, large.select);
+  if (ONLY.has("sidebar")) {
+    const small = await sidebarFigures(browser, url, seed);
+    const large = await sidebarFigures(browser, url, sidebar);
+    const conversations = sidebar.users.length - 1 + sidebar.dmGroups.length;
+    console.log(`Sidebar: seed against ${sidebar.channels.length} channels and ${conversations} direct conversations`);
+    row("  start-up (navigation to drawn rows)", small.load, large.load);
+    row("  select a channel", small.select, large.select);
+  }
 
-  console.log(`\nImport of a ${MB} MB file: time from the file's choice to the confirmation's frame, against JSON.parse of its text`);
-  console.log(`${"".padEnd(34)}│    parse │    shown │   ratio │ longest main-thread task`);
-  const files = importFiles(MB);
-  for (const [name, text] of Object.entries(files)) {
-    const path = join(dir, `${name}.json`);
-    await writeFile(path, text);
-    const figures = await importFigures(browser, url, path);
-    const label = `  ${name === "bare" ? "bare state" : "export document"} (${(text.length / 1e6).toFixed(1)} MB)`;
-    console.log(`${label.padEnd(34)}│${fmt(figures.parse)} │${fmt(figures.shown)} │${ratio(figures.shown, figures.parse)} │${fmt(figures.longest)}`);
+  if (ONLY.has("import")) {
+    console.log(`\nImport of a ${MB} MB file: time from the file's choice to the confirmation's frame, against JSON.parse of its text`);
+    console.log(`${"".padEnd(34)}│    parse │    shown │   ratio │ longest main-thread task`);
+    const files = importFiles(MB);
+    for (const [name, text] of Object.entries(files)) {
+      const path = join(dir, `${name}.json`);
+      await writeFile(path, text);
+      const figures = await importFigures(browser, url, path);
+      const label = `  ${name === "bare" ? "bare state" : "export document"} (${(text.length / 1e6).toFixed(1)} MB)`;
+      console.log(`${label.padEnd(34)}│${fmt(figures.parse)} │${fmt(figures.shown)} │${ratio(figures.shown, figures.parse)} │${fmt(figures.longest)}`);
+    }
   }
   console.log("\nGoals: each ratio within 2×; the longest main-thread task during an import under 200 ms.");
 } finally {

@@ -1,5 +1,4 @@
 import { useCallback, useRef, useState } from "react";
-import { readFileText } from "../../store/transfer";
 import type { PlatformServices } from "../../platform/services";
 import { JSON_FILES } from "../../platform/services";
 import { checkImport, type CheckedImport } from "./importCheck";
@@ -13,7 +12,7 @@ function messageOf(error: unknown): string {
 }
 
 /**
- * The import flow up to the confirmation: choose a JSON file, read it, and
+ * The import flow up to the confirmation: choose a JSON file, then read,
  * parse, test and summarise it off the main thread. Nothing in the store
  * changes here; the caller applies the pending state once the user confirms.
  */
@@ -29,8 +28,7 @@ export function useImport(platform: PlatformServices) {
     try {
       const file = await platform.chooseFile(JSON_FILES);
       if (!file || run !== latest.current) return;
-      const text = await readFileText(file, platform);
-      const checked = await checkImport(text);
+      const checked = await checkImport(file, platform);
       if (run !== latest.current) return;
       setError("");
       setPending(checked);
