@@ -1,17 +1,27 @@
 // Benchmark floor: the least a WebKitGTK window can do to show a page from a
-// custom scheme. Starts, loads a trivial page, waits for a drawn frame, quits.
-// The host's start-up time is compared with this program's.
+// custom scheme. Starts, loads a page, waits for a drawn frame, prints the
+// phases and quits. The host's start-up time and memory are compared with
+// this program's.
+//
+// Usage: murmurel_bench_floor [--serve DIR] [--workspace FILE] [--stay]
+//   --serve DIR       serve the files of DIR (an interface build) instead of a trivial page
+//   --workspace FILE  first store FILE's JSON as the interface's workspace and reload
+//   --stay            after the phases, keep running until standard input closes
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
 gint64 g_started_us = 0;
 double g_window_ms = 0;
 double g_loaded_ms = 0;
+const char* g_serve_dir = nullptr;
+std::string g_workspace;  // JSON text; emptied once stored
+bool g_stay = false;
 
 double elapsed_ms() {
   return static_cast<double>(g_get_real_time() - g_started_us) / 1000.0;
@@ -21,34 +31,103 @@ constexpr const char* kPage =
     "<!doctype html><html><head><meta charset=\"utf-8\"><title>floor</title></head>"
     "<body><div id=\"root\"><p>floor</p></div></body></html>";
 
-constexpr const char* kWaitForPaint =
-    "await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));"
-    "return performance.timeOrigin + performance.now();";
+// The same wait as the host's test driver: the first frame after the load,
+// then content in #root and the frame showing it (wall clock, ms).
+constexpr const char* kWaitForPaint = R"JS(
+  const now = () => performance.timeOrigin + performance.now();
+  const nextFrame = () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+  await nextFrame();
+  const framed = now();
+  await new Promise((resolve) => {
+    const check = () => {
+      const root = document.getElementById("root");
+      if (root && root.childElementCount > 0) resolve();
+      else setTimeout(check, 1);
+    };
+    check();
+  });
+  await nextFrame();
+  return [framed, now()];
+)JS";
+
+const char* media_type(const std::string& path) {
+  for (const auto& [ending, type] :
+       {std::pair{".html", "text/html"}, std::pair{".js", "text/javascript"},
+        std::pair{".css", "text/css"}, std::pair{".svg", "image/svg+xml"},
+        std::pair{".json", "application/json"}}) {
+    if (path.ends_with(ending)) return type;
+  }
+  return "application/octet-stream";
+}
 
 void serve(WebKitURISchemeRequest* request, gpointer) {
-  GInputStream* stream = g_memory_input_stream_new_from_data(kPage, std::strlen(kPage), nullptr);
-  webkit_uri_scheme_request_finish(request, stream, std::strlen(kPage), "text/html");
+  if (g_serve_dir == nullptr) {
+    GInputStream* stream = g_memory_input_stream_new_from_data(kPage, std::strlen(kPage), nullptr);
+    webkit_uri_scheme_request_finish(request, stream, std::strlen(kPage), "text/html");
+    g_object_unref(stream);
+    return;
+  }
+  const std::string path = std::string(g_serve_dir) + webkit_uri_scheme_request_get_path(request);
+  gchar* contents = nullptr;
+  gsize length = 0;
+  GError* error = nullptr;
+  if (!g_file_get_contents(path.c_str(), &contents, &length, &error)) {
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return;
+  }
+  GInputStream* stream = g_memory_input_stream_new_from_data(contents, length, g_free);
+  webkit_uri_scheme_request_finish(request, stream, static_cast<gint64>(length), media_type(path));
   g_object_unref(stream);
+}
+
+gboolean on_stdin(GIOChannel*, GIOCondition, gpointer) {
+  gtk_main_quit();
+  return FALSE;
 }
 
 void on_load(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
   if (event != WEBKIT_LOAD_FINISHED) return;
+  if (!g_workspace.empty()) {
+    const std::string script = "localStorage.setItem(\"murmurel.state.v4\", JSON.stringify(" +
+                               g_workspace + ")); location.reload();";
+    g_workspace.clear();
+    webkit_web_view_evaluate_javascript(view, script.data(), static_cast<gssize>(script.size()),
+                                        nullptr, nullptr, nullptr, nullptr, nullptr);
+    return;
+  }
+  if (g_loaded_ms > 0) return;
   g_loaded_ms = elapsed_ms();
   webkit_web_view_call_async_javascript_function(
       view, kWaitForPaint, -1, nullptr, nullptr, nullptr, nullptr,
       [](GObject* source, GAsyncResult* result, gpointer) {
         JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
             WEBKIT_WEB_VIEW(source), result, nullptr);
-        const double painted = value != nullptr ? jsc_value_to_double(value) -
-                                                      static_cast<double>(g_started_us) / 1000.0
-                                                : 0;
-        if (value != nullptr) g_object_unref(value);
+        const double start_ms = static_cast<double>(g_started_us) / 1000.0;
+        double framed = 0;
+        double painted = 0;
+        if (value != nullptr) {
+          JSCValue* first = jsc_value_object_get_property_at_index(value, 0);
+          JSCValue* second = jsc_value_object_get_property_at_index(value, 1);
+          framed = jsc_value_to_double(first) - start_ms;
+          painted = jsc_value_to_double(second) - start_ms;
+          g_object_unref(first);
+          g_object_unref(second);
+          g_object_unref(value);
+        }
         std::printf(
             "{\"event\":\"painted\",\"window\":%.1f,\"loaded\":%.1f,\"framed\":%.1f,\"painted\":%."
             "1f}\n",
-            g_window_ms, g_loaded_ms, painted, painted);
+            g_window_ms, g_loaded_ms, framed, painted);
         std::fflush(stdout);
-        gtk_main_quit();
+        if (!g_stay) {
+          gtk_main_quit();
+          return;
+        }
+        GIOChannel* channel = g_io_channel_unix_new(0);
+        g_io_add_watch(channel, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), on_stdin,
+                       nullptr);
+        g_io_channel_unref(channel);
       },
       nullptr);
 }
@@ -58,6 +137,26 @@ void on_load(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
 int main(int argc, char** argv) {
   g_started_us = g_get_real_time();
   gtk_init(&argc, &argv);
+  for (int i = 1; i < argc; ++i) {
+    const std::string option = argv[i];
+    if (option == "--serve" && i + 1 < argc) {
+      g_serve_dir = argv[++i];
+    } else if (option == "--workspace" && i + 1 < argc) {
+      gchar* text = nullptr;
+      if (!g_file_get_contents(argv[++i], &text, nullptr, nullptr)) {
+        std::fprintf(stderr, "cannot read %s\n", argv[i]);
+        return 1;
+      }
+      g_workspace = text;
+      g_free(text);
+    } else if (option == "--stay") {
+      g_stay = true;
+    } else {
+      std::fprintf(stderr,
+                   "usage: murmurel_bench_floor [--serve DIR] [--workspace FILE] [--stay]\n");
+      return 2;
+    }
+  }
   gchar* data = g_build_filename(g_get_tmp_dir(), "murmurel-bench-floor", nullptr);
   WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
       "base-data-directory", data, "base-cache-directory", data, nullptr);

@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Host benchmark: prints the stored (Brotli) and served size of every compiled-in
-# asset, the executable's size, and the time from process start to the
-# interface's first drawn frame, beside a bare WebKitGTK window that loads a
-# trivial page from a custom scheme (the floor). Each run is a whole process:
-# start, load, render, one frame, quit.
+# asset, the executable's size, the time from process start to the
+# interface's first drawn frame beside a bare WebKitGTK window that loads a
+# trivial page from a custom scheme (the floor), and the memory of the host
+# and its WebKit processes beside the floor showing the same interface. Each
+# run is a whole process: start, load, render, one frame, quit.
 #
 # Usage: host/bench/startup.sh [runs]      (default 10; needs a built tree)
 # Without a display it runs itself under Xvfb.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-build="$root/build/host"
+# MURMUREL_BUILD_DIR: a build tree of its own (default build/).
+build="${MURMUREL_BUILD_DIR:-$root/build}/host"
 runs=${1:-10}
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${MURMUREL_BENCH_INNER:-}" ]; then
@@ -17,8 +19,10 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${MURMUREL_BENCH_INNER:-}" ]; then
     dbus-run-session -- "$0" "$@" 2> >(grep -v -i -E 'portal|pw\.conf|dbus-daemon|atspi|spi|^$' >&2)
 fi
 
-for file in "$build/murmurel" "$build/murmurel_driver" "$build/murmurel_bench_floor" \
-  "$build/generated/assets_generated.cpp"; do
+ui_out=$(sed -n 's/^MURMUREL_UI_OUT:PATH=//p' "$build/../CMakeCache.txt")
+driver=${MURMUREL_DRIVER:-$build/murmurel_driver}  # another driver build to measure
+for file in "$build/murmurel" "$driver" "$build/murmurel_bench_floor" \
+  "$build/generated/assets_generated.cpp" "$ui_out/index.html"; do
   [ -e "$file" ] || { echo "missing $file: run scripts/build first" >&2; exit 1; }
 done
 
@@ -58,14 +62,14 @@ stats() { # min median max of the numbers on stdin
 }
 
 echo "== Start-up to first drawn frame ($runs runs each, alternating, after one warm-up) =="
-run_once "$build/murmurel_driver" --exit-after-paint >/dev/null
+run_once "$driver" --exit-after-paint >/dev/null
 run_once "$build/murmurel_bench_floor" >/dev/null
 host_runs=()
 floor_runs=()
 ratios=()
 frame_ratios=()
 for _ in $(seq 1 "$runs"); do
-  h=$(run_once "$build/murmurel_driver" --exit-after-paint)
+  h=$(run_once "$driver" --exit-after-paint)
   f=$(run_once "$build/murmurel_bench_floor")
   host_runs+=("$h")
   floor_runs+=("$f")
@@ -98,3 +102,79 @@ printf 'ratio host/floor, first frame after the load: %.2f (median of paired run
   "$(printf '%s\n' "${frame_ratios[@]}" | median)"
 printf 'ratio host/floor, whole process to the interface drawn and exit: %.2f (median of paired runs)\n' \
   "$(printf '%s\n' "${ratios[@]}" | median)"
+
+# PSS (KiB) of a process and all its descendants: the host or the floor with
+# its web, network and helper processes.
+descendants() {
+  local child
+  for child in $(pgrep -P "$1"); do
+    echo "$child"
+    descendants "$child"
+  done
+}
+pss_tree() {
+  local pid total=0 pss
+  for pid in "$1" $(descendants "$1"); do
+    pss=$(awk '/^Pss:/ {print $2}' "/proc/$pid/smaps_rollup" 2>/dev/null || true)
+    total=$((total + ${pss:-0}))
+  done
+  echo "$total"
+}
+
+# One memory run: starts the command with fresh data folders, waits for its
+# "painted" line, then 5 s, and prints the PSS in KiB; closing its input ends it.
+memory_once() {
+  local dir pid hold pss
+  dir=$(mktemp -d -p "$data")
+  mkfifo "$dir/in"
+  XDG_DATA_HOME="$dir/data" XDG_CACHE_HOME="$dir/cache" TMPDIR="$dir" "$@" \
+    <"$dir/in" >"$dir/out" 2>/dev/null &
+  pid=$!
+  exec {hold}>"$dir/in"
+  for _ in $(seq 1 600); do
+    grep -q painted "$dir/out" && break
+    sleep 0.2
+  done
+  grep -q painted "$dir/out" || { echo "run failed: $*" >&2; exec {hold}>&-; return 1; }
+  sleep 5
+  pss=$(pss_tree "$pid")
+  exec {hold}>&-
+  wait "$pid" || true
+  echo "$pss"
+}
+
+memory_runs=$(((runs + 2) / 3))
+workspace="$data/workspace-10000.json"
+node --input-type=module -e "
+  const { largeWorkspace } = await import('$root/ui/bench/largeWorkspace.mjs');
+  process.stdout.write(JSON.stringify(largeWorkspace({ messages: 10000 })));" >"$workspace"
+workspace_kib=$(($(stat -c %s "$workspace") / 1024))
+echo
+echo "== Memory 5 s after drawing: PSS of the process and its WebKit processes ($memory_runs runs each, alternating) =="
+echo "(the floor serves the same interface build from disk: $ui_out)"
+printf '%-46s %8s %8s %8s  (MiB)\n' "" min median max
+kib_stats() { # min median max in MiB of the KiB figures given
+  printf '%s\n' "$@" | stats | awk '{printf "%8.1f %8.1f %8.1f\n", $1 / 1024, $2 / 1024, $3 / 1024}'
+}
+declare -A medians
+for case in seed 10000; do
+  extra=()
+  [ "$case" = seed ] || extra=(--workspace "$workspace")
+  host_pss=()
+  floor_pss=()
+  for _ in $(seq 1 "$memory_runs"); do
+    host_pss+=("$(memory_once "$driver" --exit-after-paint --stay "${extra[@]}")")
+    floor_pss+=("$(memory_once "$build/murmurel_bench_floor" --serve "$ui_out" --stay "${extra[@]}")")
+  done
+  label=$([ "$case" = seed ] && echo "the seed" || echo "10,000 messages")
+  printf '%-46s %s\n' "Murmurel host, $label" "$(kib_stats "${host_pss[@]}")"
+  printf '%-46s %s\n' "floor, same interface, $label" "$(kib_stats "${floor_pss[@]}")"
+  medians[host_$case]=$(printf '%s\n' "${host_pss[@]}" | median)
+  medians[floor_$case]=$(printf '%s\n' "${floor_pss[@]}" | median)
+done
+printf 'workspace of 10,000 messages: %.1f MiB of JSON\n' "$(awk -v k="$workspace_kib" 'BEGIN{print k / 1024}')"
+printf 'ratio host/floor, seed: %.2f; 10,000 messages: %.2f (medians)\n' \
+  "$(awk -v h="${medians[host_seed]}" -v f="${medians[floor_seed]}" 'BEGIN{print h / f}')" \
+  "$(awk -v h="${medians[host_10000]}" -v f="${medians[floor_10000]}" 'BEGIN{print h / f}')"
+printf 'ratio host with 10,000 messages / (floor with the seed + the workspace): %.2f, goal <= 1.10\n' \
+  "$(awk -v h="${medians[host_10000]}" -v f="${medians[floor_seed]}" -v w="$workspace_kib" 'BEGIN{print h / (f + w)}')"

@@ -12,7 +12,9 @@
 // interface has rendered and a frame has been drawn, with the milliseconds
 // from the start of main() to the window, the finished load, the first frame
 // after it, the first rendered content and the frame showing it, then quits
-// (for the start-up benchmark).
+// (for the start-up benchmark). With --stay as well it keeps running after
+// that line until standard input closes (for the memory figures); with
+// --workspace FILE it first stores FILE's JSON as the workspace and reloads.
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <nlohmann/json.hpp>
@@ -31,6 +33,8 @@ using murmurel::platform::MainWindow;
 
 MainWindow* g_window = nullptr;
 bool g_exit_after_paint = false;
+bool g_stay = false;
+std::string g_workspace;  // JSON text to store before measuring; emptied once stored
 bool g_painted = false;
 gint64 g_started_us = 0;  // wall clock, to line up with the page's own clock
 Json g_phases = Json::object();
@@ -162,6 +166,16 @@ constexpr const char* kWaitForPaint = R"JS(
 int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--exit-after-paint") == 0) g_exit_after_paint = true;
+    if (std::strcmp(argv[i], "--stay") == 0) g_stay = true;
+    if (std::strcmp(argv[i], "--workspace") == 0 && i + 1 < argc) {
+      gchar* text = nullptr;
+      if (!g_file_get_contents(argv[++i], &text, nullptr, nullptr)) {
+        std::fprintf(stderr, "cannot read %s\n", argv[i]);
+        return 1;
+      }
+      g_workspace = text;
+      g_free(text);
+    }
   }
   g_started_us = g_get_real_time();
   murmurel::HostHooks hooks;
@@ -178,6 +192,12 @@ int main(int argc, char** argv) {
   };
   hooks.on_load_finished = [](MainWindow& window) {
     if (g_exit_after_paint) {
+      if (!g_workspace.empty()) {
+        window.evaluate_script("localStorage.setItem(\"murmurel.state.v4\", JSON.stringify(" +
+                               g_workspace + ")); location.reload();");
+        g_workspace.clear();
+        return;
+      }
       if (g_painted) return;
       g_painted = true;
       g_phases["loaded"] = elapsed_ms();
@@ -192,7 +212,19 @@ int main(int argc, char** argv) {
         Json line = Json{{"event", "painted"}};
         line.update(g_phases);
         emit(line);
-        g_application_quit(g_application_get_default());
+        if (!g_stay) {
+          g_application_quit(g_application_get_default());
+          return;
+        }
+        GIOChannel* channel = g_io_channel_unix_new(0);
+        g_io_add_watch(
+            channel, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
+            [](GIOChannel*, GIOCondition, gpointer) {
+              g_application_quit(g_application_get_default());
+              return FALSE;
+            },
+            nullptr);
+        g_io_channel_unref(channel);
       });
       return;
     }
