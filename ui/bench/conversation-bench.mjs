@@ -143,6 +143,8 @@ async function coldLoads(pages, url) {
     for (const [k, page] of pages.entries()) {
       await page.goto(url);
       loads[k].push(await page.evaluate(() => window.__drawn, undefined, { timeout: 120_000 }));
+      // Let the page finish what follows its first frame before the next one starts loading.
+      await page.evaluate(() => new Promise((done) => requestIdleCallback(done, { timeout: 2_000 })));
     }
   }
   return loads.map(median);
