@@ -143,7 +143,7 @@ async function dialogFigures(browser, url, state, dialog) {
   return Object.fromEntries(Object.entries(figures).map(([name, values]) => [name, values.length ? median(values) : NaN]));
 }
 
-const PEOPLE = { opener: ".rail-avatar", scroller: ".modal-body", pick: "Edit", write: true };
+const PEOPLE = { opener: ".rail-avatar", scroller: ".user-list", pick: "Edit", write: true };
 const COMPOSE = { opener: '.workspace-actions [aria-label="New message"]', scroller: ".compose-list", pick: "" };
 
 /** A bare state and an export document (indented, so it holds fewer messages), each about `mb` megabytes. */

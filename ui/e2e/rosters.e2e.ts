@@ -54,7 +54,7 @@ describe(`people manager with ${USERS.toLocaleString("en-US")} users`, () => {
     const page = await openRoster();
     const dialog = await openPeopleManager(page);
     const list = dialog.locator(".user-list");
-    await scrollToEnd(dialog.locator(".modal-body"), list, USERS);
+    await scrollToEnd(list, list, USERS);
     const last = rowAt(list, USERS);
     // The 19,994th generated user: numbered from 1, no title every fifth, statuses in turn.
     expect(await last.locator(".user-row-name").textContent()).toBe("Person 19994");
@@ -97,7 +97,7 @@ describe(`people manager with ${USERS.toLocaleString("en-US")} users`, () => {
     // The focused row survives scrolling far away from it, so Tab still works from there.
     await page.keyboard.press("End");
     await expect.poll(() => focusedPlace(page)).toBe(String(USERS));
-    await dialog.locator(".modal-body").evaluate((element) => (element.scrollTop = 0));
+    await list.evaluate((element) => (element.scrollTop = 0));
     await rowAt(list, 1).waitFor();
     expect(await focusedPlace(page)).toBe(String(USERS));
     await page.keyboard.press("Enter");

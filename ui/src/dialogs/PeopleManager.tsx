@@ -21,6 +21,8 @@ const TITLES = { list: "Manage users", add: "Add user", edit: "Edit user" } as c
 const WIDTHS = { list: 540, add: 460, edit: 460 } as const;
 // A row's height before it is measured: a 40 px avatar between 8 px paddings.
 const ROW_HEIGHT = 56;
+// The height of a windowed list: room for the bar, the list and a confirmation in the dialog.
+const LONG_LIST_HEIGHT = "50vh";
 
 /** The second line of a row: handle, title and status, with a dash for what is empty. */
 function rowDetails(user: User): string {
@@ -47,8 +49,15 @@ export function PeopleManager({ initialMode, onClose }: PeopleManagerProps) {
     () => state.users.filter((user): user is User => isJsonObject(user) && typeof user.id === "string"),
     [state.users],
   );
-  // Only list mode draws rows, but a hook is called in every mode.
-  const rowWindow = useRowWindow({ count: users.length, estimateSize: ROW_HEIGHT, gap: 2, scroller: { closest: ".modal-body" } });
+  // Only list mode draws rows, but a hook is called in every mode. A long list
+  // scrolls by itself, so the bar above and a confirmation below stay in view.
+  const rowWindow = useRowWindow({
+    count: users.length,
+    estimateSize: ROW_HEIGHT,
+    gap: 2,
+    scroller: "list",
+    maxHeight: LONG_LIST_HEIGHT,
+  });
   // The stored record, so the question names the user as last saved.
   const pendingShown = pending === null ? undefined : users.find((user) => user.id === pending.id);
 
@@ -148,6 +157,7 @@ export function PeopleManager({ initialMode, onClose }: PeopleManagerProps) {
               </li>
             );
           })}
+          {rowWindow.spacerStyle && <li aria-hidden="true" style={rowWindow.spacerStyle} />}
         </ul>
         {pendingShown && (
           <div className="confirm-bar" role="group" aria-labelledby={confirmTextId}>

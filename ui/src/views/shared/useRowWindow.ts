@@ -23,8 +23,14 @@ export interface RowWindowOptions {
   estimateSize: number;
   /** The list's gap between rows, in pixels. */
   gap: number;
-  /** The element that scrolls the list: the list itself, or the nearest box around it matching a selector. */
+  /**
+   * The element that scrolls the list: the list itself (capped by the style
+   * sheet or, once windowed, by `maxHeight`), or the nearest box around it
+   * matching a selector.
+   */
   scroller: "list" | { closest: string };
+  /** The list's greatest height while windowed, for a list that scrolls itself. */
+  maxHeight?: string;
   /** Whether rows state their place in the whole list; only list items and options may. */
   announce?: boolean;
 }
@@ -63,7 +69,7 @@ function controlsOf(row: Element): HTMLElement[] {
  * always kept, so scrolling never drops the focus, and the arrow keys, Home
  * and End move between rows, reaching rows not yet drawn.
  */
-export function useRowWindow({ count, estimateSize, gap, scroller, announce = true }: RowWindowOptions) {
+export function useRowWindow({ count, estimateSize, gap, scroller, maxHeight, announce = true }: RowWindowOptions) {
   const windowed = count >= WINDOW_FROM;
   const [list, setList] = useState<HTMLElement | null>(null);
   const [scrollMargin, setScrollMargin] = useState(0);
@@ -171,7 +177,12 @@ export function useRowWindow({ count, estimateSize, gap, scroller, announce = tr
   }
 
   const listStyle: CSSProperties | undefined = windowed
-    ? { position: "relative", height: virtualizer.getTotalSize(), flexShrink: 0 }
+    ? {
+        position: "relative",
+        height: virtualizer.getTotalSize(),
+        flexShrink: 0,
+        ...(maxHeight ? { maxHeight, overflowY: "auto" } : {}),
+      }
     : undefined;
 
   // A list that scrolls itself is capped in height, so absolutely placed rows
