@@ -106,4 +106,28 @@ describe("NewMessageDialog", () => {
     expect(onClose).toHaveBeenCalledOnce();
     expect(onStart).not.toHaveBeenCalled();
   });
+
+  it("states each row's place in the whole list", () => {
+    open();
+    const items = within(screen.getByRole("list")).getAllByRole("listitem");
+    expect(items.map((item) => [item.getAttribute("aria-posinset"), item.getAttribute("aria-setsize")])).toEqual(
+      ["1", "2", "3", "4", "5"].map((place) => [place, "5"]),
+    );
+  });
+
+  it.each([
+    ["ArrowDown", "Rufus", "Juniper"],
+    ["ArrowUp", "Rufus", "Odile"],
+    ["ArrowUp", "Odile", "Odile"],
+    ["ArrowDown", "Wren", "Wren"],
+    ["End", "Rufus", "Wren"],
+    ["Home", "Casimir", "Odile"],
+  ])("%s from %s moves the focus to %s", async (key, from, to) => {
+    const { user } = open();
+    row(from).focus();
+    await user.keyboard(`{${key}}`);
+    expect(document.activeElement).toBe(row(to));
+    // Moving picks nobody.
+    expect(startButton().disabled).toBe(true);
+  });
 });

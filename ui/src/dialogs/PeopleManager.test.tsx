@@ -24,6 +24,19 @@ async function addUser(user: ReturnType<typeof userEvent.setup>, fullName: strin
 }
 
 describe("PeopleManager list", () => {
+  it.each([
+    ["ArrowDown", ["Odile Marsh", "Delete"], ["Rufus Penhale", "Delete"]],
+    ["End", ["Odile Marsh", "Switch to"], ["Wren Ashby", "Switch to"]],
+    // The current user's row has no "Switch to"; its first control takes the focus.
+    ["Home", ["Wren Ashby", "Switch to"], ["Tamsin Vale", "Edit"]],
+    ["ArrowUp", ["Tamsin Vale", "Edit"], ["Tamsin Vale", "Edit"]],
+  ])("%s moves the focus between rows, to the control of the same name", async (key, [fromRow, fromControl], [toRow, toControl]) => {
+    const { user } = open("list");
+    rowButton(fromRow, fromControl).focus();
+    await user.keyboard(`{${key}}`);
+    expect(document.activeElement).toBe(rowButton(toRow, toControl));
+  });
+
   it("lists every user with handle, title and status, and marks the current one", () => {
     const state = createSeedState();
     state.users[2] = { ...state.users[2], title: "" };
