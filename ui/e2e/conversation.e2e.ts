@@ -104,7 +104,7 @@ describe("message rows", () => {
     });
     const shown = row(page, "orphaned words");
     const ghost = shown.locator(".avatar.ghost");
-    expect(await ghost.textContent()).toBe("?");
+    expect(await ghost.getAttribute("data-initials")).toBe("?");
     const look = await ghost.evaluate((element) => {
       const style = getComputedStyle(element);
       return [style.width, style.height, style.backgroundColor, style.color, style.fontSize];
@@ -150,7 +150,7 @@ describe("header and texts", () => {
     expect(await page.locator(".conv-title").textContent()).toBe("Ann Lee, Bob Roy");
     expect(await page.locator(".conv-topic").textContent()).toBe("2 people");
     expect(await composer(page).getAttribute("placeholder")).toBe("Message 2 people");
-    expect(await page.locator(".conv-prefix .dm-badge").textContent()).toBe("2");
+    expect(await page.locator(".conv-prefix .dm-badge").getAttribute("data-initials")).toBe("2");
   });
 
   it("shows the handle and status of the one other person", async () => {

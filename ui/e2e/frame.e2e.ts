@@ -26,7 +26,7 @@ describe("application frame", () => {
     expect(await rowNames(page, "shortcut-item")).toEqual(["Threads", "Huddles", "Drafts & sent3", "Directories"]);
     expect(await rowNames(page, "channel-item")).toEqual(["# general", "# random", "# engineering", "# design"]);
     expect(await rowNames(page, "dm-item")).toEqual([
-      "Tamsin Vale (you)",
+      "Tamsin Vale, you",
       "Odile Marsh, Rufus Penhale",
       "Odile Marsh, Rufus Penhale, Juniper Acre",
       "Casimir Holt, Wren Ashby",

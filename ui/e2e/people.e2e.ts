@@ -119,7 +119,7 @@ describe("people manager in the browser", () => {
     // Remove: the initials come back on the chosen colour and no photo is stored.
     await row(page.getByRole("dialog", { name: "Manage users" }), "Tamsin Vale").getByRole("button", { name: "Edit" }).click();
     await form.getByRole("button", { name: "Remove" }).click();
-    expect(await form.locator(".logo-editor .avatar").textContent()).toBe("TV");
+    expect(await form.locator(".logo-editor .avatar").getAttribute("data-initials")).toBe("TV");
     expect(await form.getByText("(used if no photo)").count()).toBe(0);
     await form.getByRole("button", { name: "Save changes" }).click();
     expect((await storedState(page)).users[0].avatar).toBeNull();

@@ -31,13 +31,13 @@ describe("workspace settings in the browser", () => {
     expect(await page.locator(".ws-logo-img").count()).toBe(1);
     const dialog = await openWorkspaceSettings(page);
     await dialog.getByRole("button", { name: "Remove" }).click();
-    expect(await dialog.locator(".ws-logo-fallback").textContent()).toBe("FH");
+    expect(await dialog.locator(".ws-logo-fallback").getAttribute("data-initials")).toBe("FH");
     await dialog.getByRole("button", { name: "Save" }).click();
     await dialog.waitFor({ state: "detached" });
 
     expect((await storedState(page)).workspace).toStrictEqual({ name: "Fernwick HQ", logo: null });
     expect(await page.locator(".ws-logo-img").count()).toBe(0);
-    expect(await page.locator(".rail-workspace .ws-logo-fallback").textContent()).toBe("FH");
+    expect(await page.locator(".rail-workspace .ws-logo-fallback").getAttribute("data-initials")).toBe("FH");
   });
 
   it.each([
@@ -81,9 +81,9 @@ describe("workspace settings in the browser", () => {
     const dialog = await openWorkspaceSettings(page);
     const name = dialog.getByRole("textbox", { name: "Workspace name" });
     await name.fill("   ");
-    expect(await dialog.locator(".ws-logo-fallback").textContent()).toBe("");
+    expect(await dialog.locator(".ws-logo-fallback").getAttribute("data-initials")).toBe("");
     await name.fill("");
-    expect(await dialog.locator(".ws-logo-fallback").textContent()).toBe("?");
+    expect(await dialog.locator(".ws-logo-fallback").getAttribute("data-initials")).toBe("?");
     await name.press("Enter");
     expect((await storedState(page)).workspace.name).toBe("Fernwick HQ");
     expect(await dialog.isVisible()).toBe(true);
@@ -93,6 +93,6 @@ describe("workspace settings in the browser", () => {
     expect((await storedState(page)).workspace.name).toBe("Untitled workspace");
     expect(await page.locator(".workspace-name").textContent()).toBe("Untitled workspace");
     expect(await page.locator(".rail-workspace").getAttribute("title")).toBe("Untitled workspace \u2014 workspace settings");
-    expect(await page.locator(".rail-workspace .ws-logo-fallback").textContent()).toBe("UW");
+    expect(await page.locator(".rail-workspace .ws-logo-fallback").getAttribute("data-initials")).toBe("UW");
   });
 });

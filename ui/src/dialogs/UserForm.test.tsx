@@ -107,7 +107,7 @@ describe("UserForm entries", () => {
     const { user } = open();
     if (fullName) await user.type(field("Full name"), fullName);
     if (userName) await user.type(field("Username"), userName);
-    expect(preview().textContent).toBe(initials);
+    expect(preview().getAttribute("data-initials")).toBe(initials);
   });
 });
 
@@ -169,7 +169,7 @@ describe("UserForm photo", () => {
     await user.click(screen.getByRole("button", { name: "Color #7c3aed" }));
     await user.click(screen.getByRole("button", { name: "Remove" }));
     expect(screen.queryByRole("img")).toBeNull();
-    expect(preview().textContent).toBe("OM");
+    expect(preview().getAttribute("data-initials")).toBe("OM");
     expect(preview().style.backgroundColor).toBe("rgb(124, 58, 237)");
     expect(screen.queryByText("(used if no photo)")).toBeNull();
     expect(screen.getByRole("button", { name: "Upload photo" })).toBeTruthy();
@@ -238,7 +238,7 @@ describe("UserForm photo", () => {
   it("shows a stored photo that is not an image data URL as initials, and keeps it on save", async () => {
     const { user, onSubmit } = open({ ...ODILE, avatar: "https://example.com/face.png" });
     expect(screen.queryByRole("img")).toBeNull();
-    expect(preview().textContent).toBe("OM");
+    expect(preview().getAttribute("data-initials")).toBe("OM");
     await user.click(screen.getByRole("button", { name: "Save changes" }));
     expect(onSubmit.mock.lastCall?.[0].avatar).toBe("https://example.com/face.png");
   });

@@ -92,11 +92,10 @@ export function UserForm({ initial, submitLabel, onSubmit, onCancel }: UserFormP
               // backgroundColor takes colours only, so an imported value cannot pull in an image.
               backgroundColor: shownPhoto ? "transparent" : avatarColor,
             }}
+            data-initials={shownPhoto ? undefined : previewInitials}
           >
-            {shownPhoto ? (
+            {shownPhoto && (
               <img className="avatar-img" src={shownPhoto} alt={fullName} style={{ borderRadius: 12 }} draggable={false} />
-            ) : (
-              previewInitials
             )}
           </span>
           <ImageEditorActions

@@ -30,7 +30,7 @@ describe("WorkspaceSettingsDialog", () => {
     expect(document.activeElement).toBe(nameField());
     expect(nameField().value).toBe("Fernwick HQ");
     expect(nameField().placeholder).toBe("Fernwick HQ");
-    expect(previewTile()?.textContent).toBe("FH");
+    expect(previewTile()?.getAttribute("data-initials")).toBe("FH");
     expect(screen.getByText(/^PNG, JPG/).textContent).toBe(
       "PNG, JPG, or SVG up to 2\u00a0MB. With no logo, the workspace shows an initials tile. Stored locally in your browser.",
     );
@@ -46,7 +46,7 @@ describe("WorkspaceSettingsDialog", () => {
     const { user } = open();
     await user.clear(nameField());
     if (typed) await user.type(nameField(), typed);
-    expect(previewTile()?.textContent).toBe(initials);
+    expect(previewTile()?.getAttribute("data-initials")).toBe(initials);
   });
 
   it.each([
@@ -86,7 +86,7 @@ describe("WorkspaceSettingsDialog", () => {
     expect(previewImage()?.src).toBe(STORED_LOGO);
     await user.click(screen.getByRole("button", { name: "Remove" }));
     expect(previewImage()).toBeNull();
-    expect(previewTile()?.textContent).toBe("FH");
+    expect(previewTile()?.getAttribute("data-initials")).toBe("FH");
     expect(screen.getByRole("button", { name: "Upload image" })).toBeTruthy();
     await user.click(screen.getByRole("button", { name: "Save" }));
     expect(stored().workspace).toStrictEqual({ name: "Fernwick HQ", logo: null });

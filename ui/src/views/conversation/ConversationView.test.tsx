@@ -65,7 +65,7 @@ describe("message rows", () => {
     const { rowOf } = setup(workspace({ "channel:c_one": [msg("m1", "u_gone", "still here")] }));
     const row = rowOf("still here");
     expect(within(row).getByText("Deleted user")).toHaveProperty("className", "message-author");
-    expect(row.querySelector(".avatar.ghost")?.textContent).toBe("?");
+    expect(row.querySelector(".avatar.ghost")?.getAttribute("data-initials")).toBe("?");
     expect(within(row).getByText(/\d:\d\d/)).toHaveProperty("className", "message-time");
   });
 

@@ -115,9 +115,7 @@ export const MessageRow = memo(function MessageRow({
       {author ? (
         <Avatar user={author} size={36} />
       ) : (
-        <span className="avatar ghost" aria-hidden="true">
-          ?
-        </span>
+        <span className="avatar ghost" data-initials="?" />
       )}
       <div className="message-body">
         <div className="message-meta">

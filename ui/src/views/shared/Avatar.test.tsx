@@ -37,14 +37,14 @@ describe("Avatar", () => {
 
   it("shows initials on the user's colour with the display name as tooltip", () => {
     const { container } = render(<Avatar user={user()} />);
-    expect(tile(container).textContent).toBe("TV");
+    expect(tile(container).getAttribute("data-initials")).toBe("TV");
     expect(tile(container).title).toBe("Tamsin Vale");
     expect(tile(container).style.backgroundColor).toBe("rgb(224, 30, 90)");
   });
 
   it("uses the handle's initials and has no tooltip when the display name is empty", () => {
     const { container } = render(<Avatar user={user({ displayName: "" })} />);
-    expect(tile(container).textContent).toBe("TA");
+    expect(tile(container).getAttribute("data-initials")).toBe("TA");
     expect(tile(container).hasAttribute("title")).toBe(false);
   });
 
@@ -61,7 +61,7 @@ describe("Avatar", () => {
   ])("never loads %s, showing initials instead", (_kind, avatar) => {
     const { container } = render(<Avatar user={user({ avatar })} />);
     expect(container.querySelector("img")).toBeNull();
-    expect(tile(container).textContent).toBe("TV");
+    expect(tile(container).getAttribute("data-initials")).toBe("TV");
   });
 
   it("does not let a stored colour pull in an image", () => {
@@ -91,7 +91,7 @@ describe("WorkspaceLogo", () => {
   it("shows initials with the name as tooltip and the computed radius", () => {
     const { container } = render(<WorkspaceLogo name="Fernwick HQ" logo={null} size={64} />);
     const fallback = container.querySelector<HTMLElement>(".ws-logo-fallback")!;
-    expect(fallback.textContent).toBe("FH");
+    expect(fallback.getAttribute("data-initials")).toBe("FH");
     expect(fallback.title).toBe("Fernwick HQ");
     expect(fallback.style.borderRadius).toBe("16.64px");
   });
@@ -107,7 +107,7 @@ describe("WorkspaceLogo", () => {
     expect(img.hasAttribute("title")).toBe(false);
     const { container } = render(<WorkspaceLogo name="Acme" logo="http://example.com/logo.png" />);
     expect(container.querySelector("img")).toBeNull();
-    expect(container.textContent).toBe("AC");
+    expect(container.querySelector(".ws-logo-fallback")?.getAttribute("data-initials")).toBe("AC");
   });
 });
 
@@ -126,7 +126,7 @@ describe("DmBadge", () => {
     const others = Array.from({ length: count }, (_, i) => user({ id: `u_${i}` }));
     const { container } = render(<DmBadge others={others} />);
     const badge = container.querySelector<HTMLElement>(".dm-badge")!;
-    expect(badge.textContent).toBe(String(count));
+    expect(badge.getAttribute("data-initials")).toBe(String(count));
     expect(badge.title).toBe(title);
   });
 });
@@ -137,7 +137,7 @@ describe("Facepile", () => {
     render(<Facepile members={names.map((displayName, i) => user({ id: `u_${i}`, displayName }))} />);
     const chip = screen.getByRole("button", { name: "5 members" });
     expect(chip.title).toBe("5 members");
-    const shown = Array.from(chip.querySelectorAll(".avatar")).map((a) => a.textContent);
+    const shown = Array.from(chip.querySelectorAll(".avatar")).map((a) => a.getAttribute("data-initials"));
     expect(shown).toEqual(["AO", "BT", "CT"]);
     expect(chip.querySelector(".facepile-count")!.textContent).toBe("5");
     expect(chip.querySelector(".avatar-status")).toBeNull();

@@ -22,6 +22,7 @@ export function Avatar({ user, size = 36, showStatus = false }: AvatarProps) {
     <span
       className="avatar"
       title={displayName || undefined}
+      data-initials={photo ? undefined : initialsOf(displayName || textOf(user?.name))}
       style={{
         width: size,
         height: size,
@@ -31,10 +32,8 @@ export function Avatar({ user, size = 36, showStatus = false }: AvatarProps) {
         backgroundColor: photo ? "transparent" : textOf(user?.avatarColor),
       }}
     >
-      {photo ? (
+      {photo && (
         <img className="avatar-img" src={photo} alt={displayName} style={{ borderRadius: radius }} draggable={false} />
-      ) : (
-        initialsOf(displayName || textOf(user?.name))
       )}
       {showStatus && knownStatus && <span className={`avatar-status status-${status}`} />}
     </span>

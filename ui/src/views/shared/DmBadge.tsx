@@ -16,8 +16,7 @@ export function DmBadge({ others, size = 20 }: DmBadgeProps) {
       className="dm-badge"
       title={`${others.length} people`}
       style={{ width: size, height: size, fontSize: scaled(0.55, size) }}
-    >
-      {others.length}
-    </span>
+      data-initials={others.length}
+    />
   );
 }

@@ -31,8 +31,7 @@ export function WorkspaceLogo({ name, logo, size = 38, radius }: WorkspaceLogoPr
       className="ws-logo-fallback"
       title={label || undefined}
       style={{ width: size, height: size, borderRadius: corner, fontSize: scaled(0.36, size) }}
-    >
-      {initialsOf(label)}
-    </span>
+      data-initials={initialsOf(label)}
+    />
   );
 }

@@ -77,7 +77,7 @@ describe("Sidebar rows", () => {
       "Huddles",
       "Drafts & sent3",
       "Directories",
-      "Tamsin Vale (you)",
+      "Tamsin Vale, you",
       "# general",
       "# random",
       "# engineering",
@@ -130,7 +130,7 @@ describe("Sidebar rows", () => {
   it("never highlights the Starred row, which opens the people list", async () => {
     const user = userEvent.setup({ delay: null });
     renderApp();
-    await user.click(sidebar().getByRole("button", { name: "Tamsin Vale (you)" }));
+    await user.click(sidebar().getByRole("button", { name: "Tamsin Vale, you" }));
     expect(screen.getByRole("dialog", { name: "Manage users" })).toBeTruthy();
     expect(highlighted()).toEqual(["# general"]);
   });

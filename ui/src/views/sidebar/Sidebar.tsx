@@ -141,11 +141,12 @@ export function Sidebar({ activeConversation, onSelect, onOpenPeopleManager, onO
           <SidebarSection title="Starred" icon={<IconStar size={13} />}>
             <SidebarRow
               kind="dm-item"
-              label={`${userLabel(currentUser)} (you)`}
+              // Says what the row shows, name then tag, so a spoken "you" finds it too.
+              label={`${userLabel(currentUser)}, you`}
               onPress={() => onOpenPeopleManager("list")}
             >
               <Avatar user={currentUser} size={20} showStatus />
-              <span className="dm-name">{userLabel(currentUser)}</span>
+              <span className="dm-name">{userLabel(currentUser)}</span>{" "}
               <span className="you-tag">you</span>
             </SidebarRow>
           </SidebarSection>
