@@ -246,6 +246,13 @@ class GtkMainWindow final : public MainWindow {
     }
   }
 
+  // Shown after the load has begun, so the web process starts while the
+  // window is realised and mapped rather than after.
+  void show() {
+    gtk_widget_show_all(GTK_WIDGET(window()));
+    gtk_widget_grab_focus(GTK_WIDGET(view()));
+  }
+
   void present() { gtk_window_present(window()); }
 
  private:
@@ -294,8 +301,6 @@ class GtkMainWindow final : public MainWindow {
     gtk_container_add(GTK_CONTAINER(window()), overlay);
 
     install_actions(app);
-    gtk_widget_show_all(GTK_WIDGET(window()));
-    gtk_widget_grab_focus(GTK_WIDGET(view()));
   }
 
   void set_icon(const HostConfig& config) {
@@ -373,6 +378,8 @@ class GtkMainWindow final : public MainWindow {
     GObjectPtr<WebKitWebsiteDataManager> data(webkit_website_data_manager_new(
         "base-data-directory", data_dir.get(), "base-cache-directory", cache_dir.get(), nullptr));
     context_.reset(webkit_web_context_new_with_website_data_manager(data.get()));
+    // One page, loaded once: no back-forward or memory cache worth its memory.
+    webkit_web_context_set_cache_model(context_.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
 
     const std::string scheme(config.scheme);
     webkit_web_context_register_uri_scheme(context_.get(), scheme.c_str(), &GtkMainWindow::serve,
@@ -540,6 +547,7 @@ void on_activate(GtkApplication* app, gpointer data) {
   state->window = std::make_unique<GtkMainWindow>(app, *state->launch);
   if (state->launch->on_window_created) state->launch->on_window_created(*state->window);
   state->window->load(state->launch->config->start_url());
+  state->window->show();
 }
 
 }  // namespace
