@@ -31,8 +31,9 @@ constexpr const char* kPage =
     "<!doctype html><html><head><meta charset=\"utf-8\"><title>floor</title></head>"
     "<body><div id=\"root\"><p>floor</p></div></body></html>";
 
-// The same wait as the host's test driver: the first frame after the load,
-// then content in #root and the frame showing it (wall clock, ms).
+// The same wait as the host's test driver (wall clock, ms): the document
+// received, its scripts run (DOMContentLoaded), the first frame after the
+// load, then content in #root and the frame showing it.
 constexpr const char* kWaitForPaint = R"JS(
   const now = () => performance.timeOrigin + performance.now();
   const nextFrame = () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
@@ -47,7 +48,10 @@ constexpr const char* kWaitForPaint = R"JS(
     check();
   });
   await nextFrame();
-  return [framed, now()];
+  const painted = now();
+  const navigation = performance.getEntriesByType("navigation")[0];
+  const at = (time) => (navigation && time > 0 ? performance.timeOrigin + time : 0);
+  return [at(navigation?.responseEnd), at(navigation?.domContentLoadedEventEnd), framed, painted];
 )JS";
 
 const char* media_type(const std::string& path) {
@@ -104,21 +108,21 @@ void on_load(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
         JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
             WEBKIT_WEB_VIEW(source), result, nullptr);
         const double start_ms = static_cast<double>(g_started_us) / 1000.0;
-        double framed = 0;
-        double painted = 0;
+        // document, modules, framed, painted; 0 where the page gave none
+        double times[4] = {0, 0, 0, 0};
         if (value != nullptr) {
-          JSCValue* first = jsc_value_object_get_property_at_index(value, 0);
-          JSCValue* second = jsc_value_object_get_property_at_index(value, 1);
-          framed = jsc_value_to_double(first) - start_ms;
-          painted = jsc_value_to_double(second) - start_ms;
-          g_object_unref(first);
-          g_object_unref(second);
+          for (unsigned i = 0; i < 4; ++i) {
+            JSCValue* time = jsc_value_object_get_property_at_index(value, i);
+            const double wall = jsc_value_to_double(time);
+            times[i] = wall > 0 ? wall - start_ms : 0;
+            g_object_unref(time);
+          }
           g_object_unref(value);
         }
         std::printf(
-            "{\"event\":\"painted\",\"window\":%.1f,\"loaded\":%.1f,\"framed\":%.1f,\"painted\":%."
-            "1f}\n",
-            g_window_ms, g_loaded_ms, framed, painted);
+            "{\"event\":\"painted\",\"window\":%.1f,\"document\":%.1f,\"modules\":%.1f,"
+            "\"loaded\":%.1f,\"framed\":%.1f,\"painted\":%.1f}\n",
+            g_window_ms, times[0], times[1], g_loaded_ms, times[2], times[3]);
         std::fflush(stdout);
         if (!g_stay) {
           gtk_main_quit();

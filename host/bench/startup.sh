@@ -41,10 +41,12 @@ echo
 
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
-# One run: "<wall ms> <window> <loaded> <framed> <painted>": the whole process
-# from exec to its end, and the phases it reports from the start of main():
-# window created, page loaded, first frame after the load, and (the host only)
-# the interface's content drawn. The floor's page is drawn with its first frame.
+# One run: "<wall ms> <window> <document> <modules> <loaded> <framed> <painted>":
+# the whole process from exec to its end, and the phases it reports from the
+# start of main(): window created, document received, its module scripts run
+# (DOMContentLoaded), load finished as the host sees it, first frame after the
+# load, and the interface's content drawn (the floor's page is drawn with its
+# first frame).
 run_once() {
   local start end line
   start=$(date +%s%N)
@@ -54,7 +56,8 @@ run_once() {
   }
   end=$(date +%s%N)
   phase() { echo "$line" | grep -o "\"$1\":[0-9.]*" | cut -d: -f2 | cut -d. -f1; }
-  echo "$(((end - start) / 1000000)) $(phase window) $(phase loaded) $(phase framed) $(phase painted)"
+  echo "$(((end - start) / 1000000)) $(phase window) $(phase document) $(phase modules)" \
+    "$(phase loaded) $(phase framed) $(phase painted)"
 }
 
 stats() { # min median max of the numbers on stdin
@@ -74,7 +77,7 @@ for _ in $(seq 1 "$runs"); do
   host_runs+=("$h")
   floor_runs+=("$f")
   ratios+=("$(awk -v h="${h%% *}" -v f="${f%% *}" 'BEGIN{printf "%.3f", h/f}')")
-  frame_ratios+=("$(awk -v h="$(echo "$h" | cut -d' ' -f4)" -v f="$(echo "$f" | cut -d' ' -f4)" 'BEGIN{printf "%.3f", h/f}')")
+  frame_ratios+=("$(awk -v h="$(echo "$h" | cut -d' ' -f6)" -v f="$(echo "$f" | cut -d' ' -f6)" 'BEGIN{printf "%.3f", h/f}')")
 done
 column_of() { # field N of every run
   local n=$1
@@ -88,15 +91,18 @@ row() {
   read -r lo mid hi < <(column_of "$n" "$@" | stats)
   printf '%-46s %6d %6d %6d\n' "$label" "$lo" "$mid" "$hi"
 }
+phases() {
+  row "  main() to window created" 2 "$@"
+  row "  main() to document received" 3 "$@"
+  row "  main() to module scripts run" 4 "$@"
+  row "  main() to page loaded" 5 "$@"
+  row "  main() to first frame after the load" 6 "$@"
+}
 row "Murmurel host: process start to exit" 1 "${host_runs[@]}"
-row "  main() to window created" 2 "${host_runs[@]}"
-row "  main() to page loaded" 3 "${host_runs[@]}"
-row "  main() to first frame after the load" 4 "${host_runs[@]}"
-row "  main() to interface content drawn" 5 "${host_runs[@]}"
+phases "${host_runs[@]}"
+row "  main() to interface content drawn" 7 "${host_runs[@]}"
 row "floor: process start to exit" 1 "${floor_runs[@]}"
-row "  main() to window created" 2 "${floor_runs[@]}"
-row "  main() to page loaded" 3 "${floor_runs[@]}"
-row "  main() to first frame after the load" 4 "${floor_runs[@]}"
+phases "${floor_runs[@]}"
 median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
 printf 'ratio host/floor, first frame after the load: %.2f (median of paired runs), goal <= 1.30\n' \
   "$(printf '%s\n' "${frame_ratios[@]}" | median)"
