@@ -4,7 +4,7 @@
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import type { Message } from "../src/store/model";
-import { useApp } from "./harness";
+import { storedState, useApp } from "./harness";
 import { composer, distanceFromEnd, message, MINUTE, NOW, openWith, row, scrollTop, select, workspace } from "./conversationFixtures";
 
 const app = useApp();
@@ -39,8 +39,9 @@ function placeInList(page: Page, selector: string) {
   }, selector);
 }
 
-/** Scrolls the list halfway and returns a row well inside the view, by its index. */
+/** Scrolls the list halfway, as a person would once it is shown, and returns a row well inside the view, by its index. */
 async function scrollToMiddle(page: Page): Promise<number> {
+  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
   await page.locator(".messages").evaluate((list) => list.scrollTo(0, list.scrollHeight / 2));
   await page.waitForFunction(() => {
     const list = document.querySelector(".messages")!.getBoundingClientRect();
@@ -79,6 +80,28 @@ describe("a conversation of 10,000 messages", () => {
     await select(page, "main");
     await row(page, `note ${COUNT - 1}.`).waitFor();
     expect(await distanceFromEnd(page)).toBeLessThan(1);
+  });
+
+  it("leaves a scroll made while a send takes it to the end where it was put", async () => {
+    const page = await openLong();
+    await composer(page).fill("sent as the list is scrolled");
+    // Right after the send is drawn, while the list is still being taken to its end.
+    await page.locator(".messages").evaluate(
+      (list) =>
+        new Promise((done) => {
+          const input = document.querySelector(".composer input")!;
+          input.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true, cancelable: true }));
+          setTimeout(() => {
+            list.scrollTo(0, 300);
+            requestAnimationFrame(() => requestAnimationFrame(() => requestAnimationFrame(done)));
+          }, 0);
+        }),
+    );
+    expect((await storedState(page)).messages["channel:c_main"].at(-1)?.text).toBe("sent as the list is scrolled");
+    // Near where it was put: rows above it, measured as they are drawn, move
+    // it by their difference from the guess, which keeps what is in view in place.
+    expect(await scrollTop(page)).toBeLessThan(600);
+    expect(await page.locator(".conv-intro").count()).toBe(1);
   });
 
   it("keeps its place when an old message gets a reaction, and goes to the end on a send", async () => {

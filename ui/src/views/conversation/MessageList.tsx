@@ -115,8 +115,10 @@ export const MessageList = memo(function MessageList({
   const scroller = useRef<HTMLDivElement>(null);
 
   // The list is taken to the end in the commits that follow a change of
-  // count, until the frame after them, by when the virtualizer has read the
-  // new position and draws the end by itself.
+  // count (measuring the rows drawn at the end makes more), until the frame
+  // after the change, by when the virtualizer has read the new position and
+  // draws the end by itself; or until the list is scrolled away from the end
+  // before that, which is the person's (or a script's) to decide.
   const [settledCount, setSettledCount] = useState<number | null>(null);
   const endPending = settledCount !== storedCount;
 
@@ -170,12 +172,23 @@ export const MessageList = memo(function MessageList({
   instance.current = virtualizer;
 
   useLayoutEffect(() => {
-    if (!endPending) return;
     const element = scroller.current;
-    if (element) element.scrollTop = element.scrollHeight;
-    const frame = requestAnimationFrame(() => setSettledCount(storedCount));
-    return () => cancelAnimationFrame(frame);
+    if (endPending && element) element.scrollTop = element.scrollHeight;
   });
+  useLayoutEffect(() => {
+    const element = scroller.current;
+    if (!endPending || !element) return;
+    const settle = () => setSettledCount(storedCount);
+    const frame = requestAnimationFrame(settle);
+    const leftEnd = () => {
+      if (element.scrollHeight - element.clientHeight - element.scrollTop > 1) settle();
+    };
+    element.addEventListener("scroll", leftEnd, { passive: true });
+    return () => {
+      cancelAnimationFrame(frame);
+      element.removeEventListener("scroll", leftEnd);
+    };
+  }, [endPending, storedCount]);
 
   const rowElement = (index: number) =>
     scroller.current?.querySelector<HTMLElement>(`[${INDEX_ATTRIBUTE}="${index}"] > [${ROW_ATTRIBUTE}]`) ?? null;
