@@ -47,11 +47,17 @@ new PerformanceObserver((list) => { for (const e of list.getEntries()) window.__
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
+// The workspace is stored once, by a first visit, rather than by an init
+// script, whose text (megabytes for 20,000 users) would be read again before
+// every measured start.
 async function openWith(browser, url, state) {
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
-  const init = state ? `localStorage.setItem(${JSON.stringify(KEY)}, ${JSON.stringify(JSON.stringify(state))});` : "";
-  await context.addInitScript(`${init}${HELPERS}`);
+  await context.addInitScript(HELPERS);
   const page = await context.newPage();
+  if (state) {
+    await page.goto(url);
+    await page.evaluate(([key, text]) => localStorage.setItem(key, text), [KEY, JSON.stringify(state)]);
+  }
   return { context, page };
 }
 
@@ -65,29 +71,40 @@ async function seedState(browser, url) {
   return state;
 }
 
-/** Cold start until the sidebar's rows are drawn, and a selection of a seed channel from another one. */
-async function sidebarFigures(browser, url, state) {
-  const { context, page } = await openWith(browser, url, state);
-  const loads = [];
+/**
+ * Cold starts until the sidebar's rows are drawn, taken in turns for the
+ * workspaces so that a change in the machine's load touches each alike; then
+ * a selection of a seed channel from another one in each.
+ */
+async function sidebarFigures(browser, url, states) {
+  const opened = [];
+  for (const state of states) opened.push(await openWith(browser, url, state));
+  const loads = states.map(() => []);
   for (let i = 0; i < RUNS; i++) {
-    await page.goto(url);
-    await page.locator(".dm-item").last().waitFor();
-    loads.push(await page.evaluate(() => window.__frame().then(() => performance.now())));
+    for (const [n, { page }] of opened.entries()) {
+      await page.goto(url);
+      await page.locator(".dm-item").last().waitFor();
+      loads[n].push(await page.evaluate(() => window.__frame().then(() => performance.now())));
+    }
   }
-  const [first, second] = state.channels.slice(0, 2).map((channel) => `# ${channel.name}`);
-  const selects = [];
-  for (let i = 0; i < RUNS; i++) {
-    await page.getByRole("button", { name: second, exact: true }).click();
-    await page.evaluate(() => window.__frame());
-    selects.push(
-      await page.evaluate((label) => {
-        const row = document.querySelector(`.sidebar [aria-label="${label}"]`);
-        return window.__measure(document.body, () => row.click());
-      }, first),
-    );
+  const figures = [];
+  for (const [n, { context, page }] of opened.entries()) {
+    const [first, second] = states[n].channels.slice(0, 2).map((channel) => `# ${channel.name}`);
+    const selects = [];
+    for (let i = 0; i < RUNS; i++) {
+      await page.getByRole("button", { name: second, exact: true }).click();
+      await page.evaluate(() => window.__frame());
+      selects.push(
+        await page.evaluate((label) => {
+          const row = document.querySelector(`.sidebar [aria-label="${label}"]`);
+          return window.__measure(document.body, () => row.click());
+        }, first),
+      );
+    }
+    await context.close();
+    figures.push({ load: median(loads[n]), select: median(selects) });
   }
-  await context.close();
-  return { load: median(loads), select: median(selects) };
+  return figures;
 }
 
 /** Opening a dialog, scrolling its list to the end, and a pick on the last row. */
@@ -237,8 +254,7 @@ try {
   }
 
   if (ONLY.has("sidebar")) {
-    const small = await sidebarFigures(browser, url, seed);
-    const large = await sidebarFigures(browser, url, sidebar);
+    const [small, large] = await sidebarFigures(browser, url, [seed, sidebar]);
     const conversations = sidebar.users.length - 1 + sidebar.dmGroups.length;
     console.log(`Sidebar: seed against ${sidebar.channels.length} channels and ${conversations} direct conversations`);
     row("  start-up (navigation to drawn rows)", small.load, large.load);
