@@ -84,6 +84,8 @@ export const MessageRow = memo(function MessageRow({
     if (!element || element.contains(document.activeElement)) return;
     element.setAttribute(QUIET_FOCUS_ATTRIBUTE, "");
     element.focus({ preventScroll: true });
+    // The bar stays only while the pointer is over the row.
+    if (!element.matches(":hover")) actions.pointerLeave(rowId);
   });
   const focusArrives = (event: FocusEvent<HTMLDivElement>) => {
     if (!event.currentTarget.hasAttribute(QUIET_FOCUS_ATTRIBUTE)) actions.pointerEnter(rowId);
