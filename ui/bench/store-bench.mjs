@@ -5,9 +5,12 @@
 //   - change: the store operation as the app runs it (applyAction + saveState
 //     into Chromium's real localStorage), beside the floor JSON.stringify(state)
 //     + localStorage.setItem of the same state (milliseconds), and their ratio.
-// Also finds the largest value Chromium's localStorage accepts.
+// Also finds the largest value Chromium's localStorage accepts, and prints a
+// capacity table: how many messages of Latin, Cyrillic, CJK and emoji-heavy
+// text, and how many 2 MB photos, fit in Chromium and in WebKitGTK with the
+// entry written as before and as now.
 //
-// Usage: node ui/bench/store-bench.mjs [--quick]
+// Usage: node ui/bench/store-bench.mjs [--quick] [--capacity-only]
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
@@ -17,6 +20,7 @@ import { chromium } from "playwright-core";
 
 const here = dirname(fileURLToPath(import.meta.url));
 const quick = process.argv.includes("--quick");
+const capacityOnly = process.argv.includes("--capacity-only");
 const SIZES = [1_000, 10_000, 50_000];
 const IMAGE_BYTES = 3 * 1024 * 1024;
 const CONVERSATIONS = 200;
@@ -38,15 +42,17 @@ try {
   const bundlePath = join(outDir, "store-bench.js");
   const bench = await import(pathToFileURL(bundlePath).href);
 
-  const workloads = SIZES.flatMap((messages) =>
+  const workloads = capacityOnly ? [] : SIZES.flatMap((messages) =>
     [0, IMAGE_BYTES].map((imageBytes) => ({ messages, conversations: CONVERSATIONS, imageBytes })),
   );
 
   // applyAction alone, in Node, after one discarded pass so that every
   // workload meets optimised code.
   const applied = new Map();
-  const warm = bench.buildWorkspace(workloads[0]);
-  for (const change of bench.CHANGES) bench.measureApply(warm, change);
+  if (workloads.length > 0) {
+    const warm = bench.buildWorkspace(workloads[0]);
+    for (const change of bench.CHANGES) bench.measureApply(warm, change);
+  }
   for (const workload of workloads) {
     const state = bench.buildWorkspace(workload);
     for (const change of bench.CHANGES) applied.set(label(workload, change), bench.measureApply(state, change));
@@ -93,7 +99,8 @@ try {
     await browser.close();
   }
 
-  print(rows, quota);
+  if (!capacityOnly) print(rows, quota);
+  printCapacity(bench, quota.latin1);
 } finally {
   rmSync(outDir, { recursive: true, force: true });
 }
@@ -129,4 +136,38 @@ function print(rows, quota) {
       ` or ${quota.emoji.toLocaleString("en-US")} characters once the text holds an emoji (${mb(quota.emoji + key)} Mi).` +
       "\nA refused write leaves the last stored state in place; the workspace goes on in memory.",
   );
+}
+
+function printCapacity(bench, chromiumQuotaChars) {
+  const header = ["engine", "text", "messages before", "messages now", "gain", "2 MB photos before", "photos now"];
+  const table = [];
+  for (const engine of bench.engineModels(chromiumQuotaChars)) {
+    for (const kind of bench.TEXT_KINDS) {
+      const messages = (cost) =>
+        bench.largestFitting((n) => bench.capacityWorkspace(kind, n, 0), cost, engine.quotaBytes, 200_000);
+      const photos = (cost) =>
+        bench.largestFitting((n) => bench.capacityWorkspace(kind, 0, n), cost, engine.quotaBytes, 6);
+      const before = messages(engine.before);
+      const now = messages(engine.now);
+      table.push([
+        engine.name,
+        kind,
+        before.toLocaleString("en-US"),
+        now.toLocaleString("en-US"),
+        `${(now / before).toFixed(2)}×`,
+        String(photos(engine.before)),
+        String(photos(engine.now)),
+      ]);
+    }
+  }
+  const widths = header.map((h, i) => Math.max(h.length, ...table.map((row) => row[i].length)));
+  const line = (cells) => cells.map((c, i) => (i < 2 ? c.padEnd(widths[i]) : c.padStart(widths[i]))).join("  ");
+  console.log("\nCapacity of local storage: messages of one kind in a seed-sized workspace, or 2 MB photos in it");
+  console.log(
+    `(Chromium: 2 bytes per UTF-16 unit against 10 MiB, probed: ${chromiumQuotaChars.toLocaleString("en-US")} characters under the key;` +
+      " WebKitGTK: 1 byte per character of an 8-bit string, 2 otherwise, against 5 MiB, as webkit-quota.c measures)\n",
+  );
+  console.log(line(header));
+  console.log(widths.map((w) => "-".repeat(w)).join("  "));
+  for (const row of table) console.log(line(row));
 }

@@ -232,3 +232,105 @@ export function probeQuota(tail: string): number {
   }
   return low + tail.length;
 }
+
+// ---------------------------------------------------------------------------
+// Capacity: how much of each kind of workspace fits in each engine's local
+// storage, with the entry written as before (every character beyond Latin-1
+// escaped, the string left as the engine made it) and as now (`storedText`
+// for the engine's counting, Latin-1 text rebuilt as an 8-bit string).
+
+export type TextKind = "Latin" | "Cyrillic" | "CJK" | "emoji-heavy";
+export const TEXT_KINDS: TextKind[] = ["Latin", "Cyrillic", "CJK", "emoji-heavy"];
+
+const SAMPLES: Record<TextKind, string> = {
+  Latin: "The build is green, ship it after lunch; caf\u00e9 at four?",
+  Cyrillic: "\u0421\u0431\u043e\u0440\u043a\u0430 \u0437\u0435\u043b\u0451\u043d\u0430\u044f, \u0432\u044b\u043a\u0430\u0442\u044b\u0432\u0430\u0435\u043c \u043f\u043e\u0441\u043b\u0435 \u043e\u0431\u0435\u0434\u0430; \u043a\u043e\u0444\u0435 \u0432 \u0447\u0435\u0442\u044b\u0440\u0435?",
+  CJK: "\u6784\u5efa\u5df2\u901a\u8fc7\uff0c\u5348\u996d\u540e\u53d1\u5e03\uff1b\u56db\u70b9\u559d\u5496\u5561\uff1f",
+  "emoji-heavy": "\u{1F389}\u{1F680} shipped \u{1F44D}\u{1F525}\u{1F440} lunch \u{1F64F}\u{1F355}\u2615",
+};
+
+/** The bytes of a 2,097,152-byte photo as a data URL, the user form's limit. */
+const PHOTO_URL_LENGTH = "data:image/png;base64,".length + Math.ceil(2_097_152 / 3) * 4;
+
+/** A seed-sized workspace (6 users, 4 channels) with `messages` messages of one kind and `photos` 2 MB photos. */
+export function capacityWorkspace(kind: TextKind, messages: number, photos: number): WorkspaceState {
+  const users: User[] = Array.from({ length: 6 }, (_, i) => ({
+    id: `u_${i}`,
+    name: `user${i}`,
+    displayName: `User ${i}`,
+    title: "",
+    avatarColor: "#2eb67d",
+    avatar: i < photos ? `data:image/png;base64,${"A".repeat(PHOTO_URL_LENGTH - 22)}` : null,
+    status: "active",
+  }));
+  const channels: Channel[] = Array.from({ length: 4 }, (_, i) => ({
+    id: `c_${i}`,
+    name: `channel-${i}`,
+    topic: "",
+    isPrivate: false,
+    memberIds: users.map((u) => u.id),
+  }));
+  const lists: Record<string, Message[]> = {};
+  for (const channel of channels) lists[channelKey(channel.id)] = [];
+  const keys = Object.keys(lists);
+  for (let i = 0; i < messages; i++) {
+    lists[keys[i % keys.length]].push({ id: `m_lx3k9q_${i}`, authorId: `u_${i % 6}`, text: SAMPLES[kind], ts: 1_750_000_000_000 + i * 60_000 });
+  }
+  return { workspace: { name: "Capacity", logo: null }, users, channels, dmGroups: [], currentUserId: "u_0", messages: lists };
+}
+
+export interface EngineModel {
+  name: string;
+  /** Bytes an origin may hold, key included. */
+  quotaBytes: number;
+  /** Bytes charged for the entry (key included) as written before and now. */
+  before(state: WorkspaceState): number;
+  now(state: WorkspaceState): number;
+}
+
+const KEY_LENGTH = STORAGE_KEY.length;
+const BEYOND = /[^\u0000-\u00ff]/;
+const escapedText = (state: WorkspaceState) =>
+  JSON.stringify(state).replace(/[^\u0000-\u00ff]/g, (u) => `\\u${u.charCodeAt(0).toString(16).padStart(4, "0")}`);
+
+/**
+ * The engines as measured (store-bench.mjs probes Chromium; webkit-quota.c
+ * WebKitGTK): Chromium charges two bytes per UTF-16 code unit of key and value
+ * against 10 MiB; WebKitGTK charges one byte per character of an 8-bit string
+ * and two of a 16-bit one against 5 MiB. Before, the WebKitGTK entry was a
+ * 16-bit string from the first restart on (text read back from storage and
+ * everything JSON made from it), and from the first write whenever the plain
+ * text held any character beyond Latin-1 (the escaping kept the 16 bits).
+ */
+export function engineModels(chromiumQuotaChars: number): EngineModel[] {
+  return [
+    {
+      name: "Chromium",
+      quotaBytes: 2 * (chromiumQuotaChars + KEY_LENGTH),
+      before: (state) => 2 * (escapedText(state).length + KEY_LENGTH),
+      now: (state) => 2 * (storedText(state, "utf16").length + KEY_LENGTH),
+    },
+    {
+      name: "WebKitGTK",
+      quotaBytes: 5 * 1024 * 1024,
+      before: (state) => 2 * (escapedText(state).length + KEY_LENGTH),
+      now: (state) => {
+        const text = storedText(state, "latin1");
+        return (BEYOND.test(text) ? 2 : 1) * (text.length + KEY_LENGTH);
+      },
+    },
+  ];
+}
+
+/** The most messages (or photos) of one kind for which `cost` stays within `quota`. */
+export function largestFitting(build: (n: number) => WorkspaceState, cost: (state: WorkspaceState) => number, quota: number, most: number): number {
+  if (cost(build(0)) > quota) return 0;
+  let low = 0;
+  let high = most;
+  while (high - low > 1) {
+    const mid = Math.floor((low + high) / 2);
+    if (cost(build(mid)) <= quota) low = mid;
+    else high = mid;
+  }
+  return low;
+}

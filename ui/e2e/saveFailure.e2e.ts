@@ -4,7 +4,7 @@ import { readFile } from "node:fs/promises";
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { chooseFile, useImageFiles } from "./dialogFiles";
-import { menuEntry, openPeopleManager, openWorkspaceSettings, storedState, storedText, useApp } from "./harness";
+import { openPeopleManager, openWorkspaceSettings, storedState, storedText, useApp } from "./harness";
 
 const app = useApp();
 const files = useImageFiles();
