@@ -32,8 +32,8 @@ constexpr const char* kPage =
     "<body><div id=\"root\"><p>floor</p></div></body></html>";
 
 // The same wait as the host's test driver (wall clock, ms): the document
-// received, its scripts run (DOMContentLoaded), the first frame after the
-// load, then content in #root and the frame showing it.
+// received, its scripts run (DOMContentLoaded), the first contentful paint,
+// the first frame after the load, then content in #root and the frame showing it.
 constexpr const char* kWaitForPaint = R"JS(
   const now = () => performance.timeOrigin + performance.now();
   const nextFrame = () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
@@ -51,7 +51,9 @@ constexpr const char* kWaitForPaint = R"JS(
   const painted = now();
   const navigation = performance.getEntriesByType("navigation")[0];
   const at = (time) => (navigation && time > 0 ? performance.timeOrigin + time : 0);
-  return [at(navigation?.responseEnd), at(navigation?.domContentLoadedEventEnd), framed, painted];
+  const contentful = performance.getEntriesByName("first-contentful-paint")[0];
+  return [at(navigation?.responseEnd), at(navigation?.domContentLoadedEventEnd),
+          at(contentful?.startTime), framed, painted];
 )JS";
 
 const char* media_type(const std::string& path) {
@@ -108,10 +110,10 @@ void on_load(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
         JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
             WEBKIT_WEB_VIEW(source), result, nullptr);
         const double start_ms = static_cast<double>(g_started_us) / 1000.0;
-        // document, modules, framed, painted; 0 where the page gave none
-        double times[4] = {0, 0, 0, 0};
+        // document, modules, contentful, framed, painted; 0 where the page gave none
+        double times[5] = {0, 0, 0, 0, 0};
         if (value != nullptr) {
-          for (unsigned i = 0; i < 4; ++i) {
+          for (unsigned i = 0; i < 5; ++i) {
             JSCValue* time = jsc_value_object_get_property_at_index(value, i);
             const double wall = jsc_value_to_double(time);
             times[i] = wall > 0 ? wall - start_ms : 0;
@@ -121,8 +123,8 @@ void on_load(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
         }
         std::printf(
             "{\"event\":\"painted\",\"window\":%.1f,\"document\":%.1f,\"modules\":%.1f,"
-            "\"loaded\":%.1f,\"framed\":%.1f,\"painted\":%.1f}\n",
-            g_window_ms, times[0], times[1], g_loaded_ms, times[2], times[3]);
+            "\"loaded\":%.1f,\"contentful\":%.1f,\"framed\":%.1f,\"painted\":%.1f}\n",
+            g_window_ms, times[0], times[1], g_loaded_ms, times[2], times[3], times[4]);
         std::fflush(stdout);
         if (!g_stay) {
           gtk_main_quit();

@@ -41,12 +41,12 @@ echo
 
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
-# One run: "<wall ms> <window> <document> <modules> <loaded> <framed> <painted>":
-# the whole process from exec to its end, and the phases it reports from the
-# start of main(): window created, document received, its module scripts run
-# (DOMContentLoaded), load finished as the host sees it, first frame after the
-# load, and the interface's content drawn (the floor's page is drawn with its
-# first frame).
+# One run: "<wall ms> <window> <document> <modules> <loaded> <contentful>
+# <framed> <painted>": the whole process from exec to its end, and the phases
+# it reports from the start of main(): window created, document received, its
+# module scripts run (DOMContentLoaded), load finished as the host sees it, first contentful
+# paint, first frame after the load, and the interface's content drawn (the
+# floor's page is drawn with its first frame). 0: the page has no such time.
 run_once() {
   local start end line
   start=$(date +%s%N)
@@ -55,9 +55,13 @@ run_once() {
     return 1
   }
   end=$(date +%s%N)
-  phase() { echo "$line" | grep -o "\"$1\":[0-9.]*" | cut -d: -f2 | cut -d. -f1; }
+  phase() {
+    local value
+    value=$(echo "$line" | grep -o "\"$1\":[0-9.]*" | cut -d: -f2 | cut -d. -f1)
+    echo "${value:-0}"
+  }
   echo "$(((end - start) / 1000000)) $(phase window) $(phase document) $(phase modules)" \
-    "$(phase loaded) $(phase framed) $(phase painted)"
+    "$(phase loaded) $(phase contentful) $(phase framed) $(phase painted)"
 }
 
 stats() { # min median max of the numbers on stdin
@@ -77,7 +81,7 @@ for _ in $(seq 1 "$runs"); do
   host_runs+=("$h")
   floor_runs+=("$f")
   ratios+=("$(awk -v h="${h%% *}" -v f="${f%% *}" 'BEGIN{printf "%.3f", h/f}')")
-  frame_ratios+=("$(awk -v h="$(echo "$h" | cut -d' ' -f6)" -v f="$(echo "$f" | cut -d' ' -f6)" 'BEGIN{printf "%.3f", h/f}')")
+  frame_ratios+=("$(awk -v h="$(echo "$h" | cut -d' ' -f7)" -v f="$(echo "$f" | cut -d' ' -f7)" 'BEGIN{printf "%.3f", h/f}')")
 done
 column_of() { # field N of every run
   local n=$1
@@ -96,11 +100,12 @@ phases() {
   row "  main() to document received" 3 "$@"
   row "  main() to module scripts run" 4 "$@"
   row "  main() to page loaded" 5 "$@"
-  row "  main() to first frame after the load" 6 "$@"
+  row "  main() to first contentful paint" 6 "$@"
+  row "  main() to first frame after the load" 7 "$@"
 }
 row "Murmurel host: process start to exit" 1 "${host_runs[@]}"
 phases "${host_runs[@]}"
-row "  main() to interface content drawn" 7 "${host_runs[@]}"
+row "  main() to interface content drawn" 8 "${host_runs[@]}"
 row "floor: process start to exit" 1 "${floor_runs[@]}"
 phases "${floor_runs[@]}"
 median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }

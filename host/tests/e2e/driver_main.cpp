@@ -143,8 +143,8 @@ gboolean on_stdin(GIOChannel* channel, GIOCondition condition, gpointer) {
 
 // Page times are returned on the wall clock (ms since the epoch): the
 // document received, its module scripts run (DOMContentLoaded), the first
-// frame drawn after the load, the interface's first content in #root, and
-// the frame that shows it.
+// contentful paint, the first frame drawn after the load, the interface's
+// first content in #root, and the frame that shows it.
 constexpr const char* kWaitForPaint = R"JS(
   const now = () => performance.timeOrigin + performance.now();
   const nextFrame = () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
@@ -162,8 +162,9 @@ constexpr const char* kWaitForPaint = R"JS(
   const painted = now();
   const navigation = performance.getEntriesByType("navigation")[0];
   const at = (time) => (navigation && time > 0 ? performance.timeOrigin + time : 0);
+  const contentful = performance.getEntriesByName("first-contentful-paint")[0];
   return { document: at(navigation?.responseEnd), modules: at(navigation?.domContentLoadedEventEnd),
-           framed, rendered, painted };
+           contentful: at(contentful?.startTime), framed, rendered, painted };
 )JS";
 
 }  // namespace
@@ -209,8 +210,11 @@ int main(int argc, char** argv) {
       window.evaluate_script(kWaitForPaint, [](murmurel::Result<std::string> times) {
         const Json page = times ? Json::parse(*times, nullptr, false) : Json();
         const double start_ms = static_cast<double>(g_started_us) / 1000.0;
-        for (const char* phase : {"document", "modules", "framed", "rendered", "painted"}) {
-          if (page.is_object() && page.contains(phase) && page[phase].is_number()) {
+        for (const char* phase :
+             {"document", "modules", "contentful", "framed", "rendered", "painted"}) {
+          // 0: the page has no such time (no scripts, no paint timing).
+          if (page.is_object() && page.contains(phase) && page[phase].is_number() &&
+              page[phase].get<double>() > 0) {
             g_phases[phase] = page[phase].get<double>() - start_ms;
           }
         }
