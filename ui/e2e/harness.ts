@@ -89,6 +89,21 @@ export async function firstStartState(app: AppHandle): Promise<WorkspaceState> {
   return state;
 }
 
+/** Fills the rest of the origin's local storage with filler entries, so that the next larger write is refused. */
+export async function fillOriginStorage(page: Page): Promise<void> {
+  await page.evaluate(() => {
+    let size = 8 * 1024 * 1024;
+    for (let part = 0; size >= 16; ) {
+      try {
+        localStorage.setItem(`filler-${part}`, "x".repeat(size));
+        part += 1;
+      } catch {
+        size = Math.floor(size / 2);
+      }
+    }
+  });
+}
+
 /** Opens the people manager from the rail's avatar. */
 export async function openPeopleManager(page: Page): Promise<Locator> {
   await page.locator(".rail-avatar").click();

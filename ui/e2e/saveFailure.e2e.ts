@@ -4,7 +4,7 @@ import { readFile } from "node:fs/promises";
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { chooseFile, useImageFiles } from "./dialogFiles";
-import { openPeopleManager, openWorkspaceSettings, storedState, storedText, useApp } from "./harness";
+import { fillOriginStorage, openPeopleManager, openWorkspaceSettings, storedState, storedText, useApp } from "./harness";
 
 const app = useApp();
 const files = useImageFiles();
@@ -94,17 +94,7 @@ describe("a workspace too large for local storage", () => {
     const page = await app.open();
     await send(page, "Written");
     // Fill the rest of the origin's storage so that the next write does not fit.
-    await page.evaluate(() => {
-      let size = 8 * 1024 * 1024;
-      for (let part = 0; size >= 16; ) {
-        try {
-          localStorage.setItem(`filler-${part}`, "x".repeat(size));
-          part += 1;
-        } catch {
-          size = Math.floor(size / 2);
-        }
-      }
-    });
+    await fillOriginStorage(page);
     await send(page, "Lost at the reload");
     await notice(page).waitFor();
     await page.reload();

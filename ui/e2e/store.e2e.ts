@@ -4,7 +4,7 @@ import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import type { WorkspaceState } from "../src/store/model";
 import { MALFORMED_STATE_TEXT } from "../src/store/malformedFixture";
-import { storedState, storedStateScript, storedText, storedTextScript, useApp } from "./harness";
+import { fillOriginStorage, storedState, storedStateScript, storedText, storedTextScript, useApp } from "./harness";
 
 const app = useApp();
 const composer = (page: Page) => page.locator(".composer input");
@@ -38,17 +38,7 @@ describe("the stored workspace", () => {
     await send(page, "Saved");
     const lastGood = await storedText(page);
     // Fill the origin's storage so that the next write of the workspace does not fit.
-    await page.evaluate(() => {
-      let size = 8 * 1024 * 1024;
-      for (let part = 0; size >= 16; ) {
-        try {
-          localStorage.setItem(`filler-${part}`, "x".repeat(size));
-          part += 1;
-        } catch {
-          size = Math.floor(size / 2);
-        }
-      }
-    });
+    await fillOriginStorage(page);
     await send(page, "Only in memory");
     expect(await storedText(page)).toBe(lastGood);
 

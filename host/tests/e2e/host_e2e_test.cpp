@@ -11,16 +11,13 @@
 #include "../file_text.hpp"
 #include "core/window_layout.hpp"
 #include "host_process.hpp"
+#include "window_actions.hpp"
 
 namespace murmurel::e2e {
 namespace {
 
 namespace fs = std::filesystem;
 using testing_support::slurp;
-
-std::string js_string(const std::string& text) {
-  return Json(text).dump();
-}
 
 class HostTest : public ::testing::Test {
  protected:
@@ -137,17 +134,6 @@ TEST_F(HostTest, CallsWithoutTheKeyOrOutsideTheGrantAreRefused) {
                                    "Command read_file not found"}));
 }
 
-// The GTK save dialog, driven with the keyboard as a user would.
-std::string wait_for_window(const std::string& name) {
-  for (int i = 0; i < 100; ++i) {
-    const std::string id =
-        run("xdotool search --onlyvisible --name '^" + name + "$' 2>/dev/null | head -n 1");
-    if (!id.empty()) return id;
-    std::this_thread::sleep_for(100ms);
-  }
-  return "";
-}
-
 TEST_F(HostTest, SaveDialogAnswersTheChosenPathOrNullWhenCancelled) {
   host_->wait_for_interface();
   const std::string open_dialog = R"JS(
@@ -208,21 +194,6 @@ TEST_F(HostTest, WindowStartsAt1180By760AndCannotShrinkBelow860By520) {
   EXPECT_EQ(settled_size(400, 300), (Json{{"width", 860}, {"height", 520}}));
   EXPECT_EQ(settled_size(1300, 900), (Json{{"width", 1300}, {"height", 900}}));
   EXPECT_EQ(settled_size(860, 1000), (Json{{"width", 860}, {"height", 1000}}));
-}
-
-// Screen position of the centre of the first element matching `selector`.
-std::pair<int, int> screen_point(HostProcess& host, const std::string& selector) {
-  const Json origin = host.call(Json{{"op", "page_origin"}});
-  const Json rect = host.eval("const box = document.querySelector(" + js_string(selector) +
-                              ").getBoundingClientRect(); return [box.x + box.width / 2, box.y + "
-                              "box.height / 2];");
-  return {origin["x"].get<int>() + static_cast<int>(rect[0].get<double>()),
-          origin["y"].get<int>() + static_cast<int>(rect[1].get<double>())};
-}
-
-void click_at(std::pair<int, int> point) {
-  run("xdotool mousemove --sync " + std::to_string(point.first) + " " +
-      std::to_string(point.second) + " && sleep 0.1 && xdotool click 1");
 }
 
 // Screen position of the centre of a window button (0 close, 1 minimise, 2 maximise).
@@ -328,54 +299,6 @@ TEST_F(HostTest, ExportFromTheWorkspaceMenuWritesTheExportDocument) {
   const Json formatted =
       host_->eval("return JSON.stringify(JSON.parse(" + js_string(text) + "), null, 2);");
   EXPECT_EQ(text, formatted.get<std::string>());
-}
-
-// Marks the first button whose text is `text` (waiting for it to appear) so
-// that it can be found by selector, and returns whether there was one.
-bool mark_button(HostProcess& host, const std::string& text, const std::string& mark) {
-  const Json found = host.eval(R"JS(
-    for (let i = 0; i < 100; i++) {
-      const item = [...document.querySelectorAll("button")]
-        .find((element) => element.textContent.trim() === )JS" +
-                               js_string(text) + R"JS();
-      if (item) { item.setAttribute()JS" +
-                               js_string(mark) + R"JS(, ""); return true; }
-      await new Promise((resolve) => setTimeout(resolve, 50));
-    }
-    return false;
-  )JS");
-  return found == true;
-}
-
-// Answers the web view's own file chooser with `file`: the dialog's location
-// field takes a typed path.
-void choose_in_file_dialog(const fs::path& file) {
-  std::string dialog;
-  for (int i = 0; i < 100 && dialog.empty(); ++i) {
-    dialog = run(
-        "xdotool search --onlyvisible --name '^(Upload Files?|Open File|Select File)$' 2>/dev/null "
-        "| head -n 1");
-    if (dialog.empty()) std::this_thread::sleep_for(100ms);
-  }
-  ASSERT_FALSE(dialog.empty()) << "no file chooser appeared";
-  run("xdotool windowfocus --sync " + dialog +
-      " && sleep 0.3 && xdotool key --clearmodifiers ctrl+l");
-  run("sleep 0.2 && xdotool type --delay 5 '" + file.string() +
-      "' && sleep 0.3 && xdotool key Return");
-}
-
-// The page's text once `predicate` (a JS expression) holds, or "" on time-out.
-std::string wait_for_page(HostProcess& host, const std::string& predicate,
-                          const std::string& value) {
-  const Json result = host.eval(R"JS(
-    for (let i = 0; i < 150; i++) {
-      if ()JS" + predicate + R"JS() return )JS" +
-                                value + R"JS(;
-      await new Promise((resolve) => setTimeout(resolve, 50));
-    }
-    return "";
-  )JS");
-  return result.is_string() ? result.get<std::string>() : "";
 }
 
 TEST_F(HostTest, ImportThroughTheWebViewsFileChooserReplacesTheWorkspace) {
