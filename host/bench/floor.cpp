@@ -14,6 +14,8 @@
 #include <cstring>
 #include <string>
 
+#include "paint_times.hpp"
+
 namespace {
 
 gint64 g_started_us = 0;
@@ -30,31 +32,6 @@ double elapsed_ms() {
 constexpr const char* kPage =
     "<!doctype html><html><head><meta charset=\"utf-8\"><title>floor</title></head>"
     "<body><div id=\"root\"><p>floor</p></div></body></html>";
-
-// The same wait as the host's test driver (wall clock, ms): the document
-// received, its scripts run (DOMContentLoaded), the first contentful paint,
-// the first frame after the load, then content in #root and the frame showing it.
-constexpr const char* kWaitForPaint = R"JS(
-  const now = () => performance.timeOrigin + performance.now();
-  const nextFrame = () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
-  await nextFrame();
-  const framed = now();
-  await new Promise((resolve) => {
-    const check = () => {
-      const root = document.getElementById("root");
-      if (root && root.childElementCount > 0) resolve();
-      else setTimeout(check, 1);
-    };
-    check();
-  });
-  await nextFrame();
-  const painted = now();
-  const navigation = performance.getEntriesByType("navigation")[0];
-  const at = (time) => (navigation && time > 0 ? performance.timeOrigin + time : 0);
-  const contentful = performance.getEntriesByName("first-contentful-paint")[0];
-  return [at(navigation?.responseEnd), at(navigation?.domContentLoadedEventEnd),
-          at(contentful?.startTime), framed, painted];
-)JS";
 
 const char* media_type(const std::string& path) {
   for (const auto& [ending, type] :
@@ -105,22 +82,21 @@ void on_load(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
   if (g_loaded_ms > 0) return;
   g_loaded_ms = elapsed_ms();
   webkit_web_view_call_async_javascript_function(
-      view, kWaitForPaint, -1, nullptr, nullptr, nullptr, nullptr,
+      view, murmurel::bench::kPaintTimesScript, -1, nullptr, nullptr, nullptr, nullptr,
       [](GObject* source, GAsyncResult* result, gpointer) {
         JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
             WEBKIT_WEB_VIEW(source), result, nullptr);
         const double start_ms = static_cast<double>(g_started_us) / 1000.0;
-        // document, modules, contentful, framed, painted; 0 where the page gave none
-        double times[5] = {0, 0, 0, 0, 0};
-        if (value != nullptr) {
-          for (unsigned i = 0; i < 5; ++i) {
-            JSCValue* time = jsc_value_object_get_property_at_index(value, i);
-            const double wall = jsc_value_to_double(time);
-            times[i] = wall > 0 ? wall - start_ms : 0;
-            g_object_unref(time);
-          }
-          g_object_unref(value);
-        }
+        auto time = [&](const char* name) {
+          if (value == nullptr) return 0.0;
+          JSCValue* property = jsc_value_object_get_property(value, name);
+          const double wall = jsc_value_to_double(property);
+          g_object_unref(property);
+          return wall > 0 ? wall - start_ms : 0;  // 0: the page has no such time
+        };
+        const double times[] = {time("document"), time("modules"), time("contentful"),
+                                time("framed"), time("painted")};
+        if (value != nullptr) g_object_unref(value);
         std::printf(
             "{\"event\":\"painted\",\"window\":%.1f,\"document\":%.1f,\"modules\":%.1f,"
             "\"loaded\":%.1f,\"contentful\":%.1f,\"framed\":%.1f,\"painted\":%.1f}\n",

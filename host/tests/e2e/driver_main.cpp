@@ -23,6 +23,7 @@
 #include <cstring>
 #include <string>
 
+#include "../../bench/paint_times.hpp"
 #include "core/startup.hpp"
 #include "platform/platform.hpp"
 
@@ -141,32 +142,6 @@ gboolean on_stdin(GIOChannel* channel, GIOCondition condition, gpointer) {
   return FALSE;
 }
 
-// Page times are returned on the wall clock (ms since the epoch): the
-// document received, its module scripts run (DOMContentLoaded), the first
-// contentful paint, the first frame drawn after the load, the interface's
-// first content in #root, and the frame that shows it.
-constexpr const char* kWaitForPaint = R"JS(
-  const now = () => performance.timeOrigin + performance.now();
-  const nextFrame = () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
-  await nextFrame();
-  const framed = now();
-  const rendered = await new Promise((resolve) => {
-    const check = () => {
-      const root = document.getElementById("root");
-      if (root && root.childElementCount > 0) resolve(now());
-      else setTimeout(check, 1);
-    };
-    check();
-  });
-  await nextFrame();
-  const painted = now();
-  const navigation = performance.getEntriesByType("navigation")[0];
-  const at = (time) => (navigation && time > 0 ? performance.timeOrigin + time : 0);
-  const contentful = performance.getEntriesByName("first-contentful-paint")[0];
-  return { document: at(navigation?.responseEnd), modules: at(navigation?.domContentLoadedEventEnd),
-           contentful: at(contentful?.startTime), framed, rendered, painted };
-)JS";
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -207,34 +182,35 @@ int main(int argc, char** argv) {
       if (g_painted) return;
       g_painted = true;
       g_phases["loaded"] = elapsed_ms();
-      window.evaluate_script(kWaitForPaint, [](murmurel::Result<std::string> times) {
-        const Json page = times ? Json::parse(*times, nullptr, false) : Json();
-        const double start_ms = static_cast<double>(g_started_us) / 1000.0;
-        for (const char* phase :
-             {"document", "modules", "contentful", "framed", "rendered", "painted"}) {
-          // 0: the page has no such time (no scripts, no paint timing).
-          if (page.is_object() && page.contains(phase) && page[phase].is_number() &&
-              page[phase].get<double>() > 0) {
-            g_phases[phase] = page[phase].get<double>() - start_ms;
-          }
-        }
-        Json line = Json{{"event", "painted"}};
-        line.update(g_phases);
-        emit(line);
-        if (!g_stay) {
-          g_application_quit(g_application_get_default());
-          return;
-        }
-        GIOChannel* channel = g_io_channel_unix_new(0);
-        g_io_add_watch(
-            channel, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
-            [](GIOChannel*, GIOCondition, gpointer) {
+      window.evaluate_script(
+          murmurel::bench::kPaintTimesScript, [](murmurel::Result<std::string> times) {
+            const Json page = times ? Json::parse(*times, nullptr, false) : Json();
+            const double start_ms = static_cast<double>(g_started_us) / 1000.0;
+            for (const char* phase :
+                 {"document", "modules", "contentful", "framed", "rendered", "painted"}) {
+              // 0: the page has no such time (no scripts, no paint timing).
+              if (page.is_object() && page.contains(phase) && page[phase].is_number() &&
+                  page[phase].get<double>() > 0) {
+                g_phases[phase] = page[phase].get<double>() - start_ms;
+              }
+            }
+            Json line = Json{{"event", "painted"}};
+            line.update(g_phases);
+            emit(line);
+            if (!g_stay) {
               g_application_quit(g_application_get_default());
-              return FALSE;
-            },
-            nullptr);
-        g_io_channel_unref(channel);
-      });
+              return;
+            }
+            GIOChannel* channel = g_io_channel_unix_new(0);
+            g_io_add_watch(
+                channel, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
+                [](GIOChannel*, GIOCondition, gpointer) {
+                  g_application_quit(g_application_get_default());
+                  return FALSE;
+                },
+                nullptr);
+            g_io_channel_unref(channel);
+          });
       return;
     }
     emit(Json{{"event", "loaded"}, {"uri", window.current_uri()}});
