@@ -133,21 +133,24 @@ async function pageWith(browser, url, state) {
 }
 
 /**
- * Median time from navigation to the frame after the selected conversation is
- * drawn, for each page; the pages take turns, so that a busy spell of the
- * machine falls on all of them alike.
+ * Times from navigation to the frame after the selected conversation is
+ * drawn, LOADS for each page; the pages take turns, so that a busy spell of
+ * the machine falls on all of them alike. `after(page, k)`, when given, runs
+ * after each load and its results are kept beside the times.
  */
-async function coldLoads(pages, url) {
+async function coldLoads(pages, url, after) {
   const loads = pages.map(() => []);
+  const extras = pages.map(() => []);
   for (let i = 0; i < LOADS; i++) {
     for (const [k, page] of pages.entries()) {
       await page.goto(url);
       loads[k].push(await page.evaluate(() => window.__drawn, undefined, { timeout: 120_000 }));
-      // Let the page finish what follows its first frame before the next one starts loading.
+      // Let the page finish what follows its first frame before anything else runs.
       await page.evaluate(() => new Promise((done) => requestIdleCallback(done, { timeout: 2_000 })));
+      if (after) extras[k].push(await after(page, k));
     }
   }
-  return loads.map(median);
+  return { medians: loads.map(median), loads, extras };
 }
 
 const channelLink = (page, name) => page.locator(".sidebar .channel-name", { hasText: new RegExp(`^${name}$`) });
@@ -234,19 +237,15 @@ async function bareWrite(page) {
 async function startupParts(page) {
   return page.evaluate((key) => {
     const text = localStorage.getItem(key);
-    const parse = [];
-    const write = [];
-    for (let i = 0; i < 5; i++) {
-      let t0 = performance.now();
-      const state = JSON.parse(text);
-      parse.push(performance.now() - t0);
-      t0 = performance.now();
-      localStorage.setItem(key, `${JSON.stringify(state)}${i % 2 === 0 ? " " : ""}`);
-      write.push(performance.now() - t0);
-    }
+    let t0 = performance.now();
+    const state = JSON.parse(text);
+    const parse = performance.now() - t0;
+    t0 = performance.now();
+    // A trailing blank, so that the entry really changes, as a first start's write would.
+    localStorage.setItem(key, `${JSON.stringify(state)} `);
+    const write = performance.now() - t0;
     localStorage.setItem(key, text);
-    const mid = (list) => list.sort((a, b) => a - b)[2];
-    return { chars: text.length, parse: mid(parse), write: mid(write) };
+    return { chars: text.length, parse, write };
   }, STATE_KEY);
 }
 
@@ -269,7 +268,7 @@ try {
   // 1. Showing a conversation.
   const sizedPages = [];
   for (const n of SIZES) sizedPages.push(await pageWith(browser, url, workspace(n)));
-  const sizedLoads = await coldLoads(sizedPages, url);
+  const sizedLoads = (await coldLoads(sizedPages, url)).medians;
   const shown = [];
   for (const [k, page] of sizedPages.entries()) {
     shown.push({ n: SIZES[k], load: sizedLoads[k], select: await selects(page) });
@@ -290,15 +289,24 @@ try {
   const seedPage = await pageWith(browser, url, null);
   const small = await pageWith(browser, url, workspace(10));
   for (const entry of big) entry.page = await pageWith(browser, url, entry.state);
-  const [seedLoad, ...bigLoads] = await coldLoads([seedPage, ...big.map((entry) => entry.page)], url);
+  const startups = await coldLoads([seedPage, ...big.map((entry) => entry.page)], url, (page, k) =>
+    k === 0 ? null : startupParts(page),
+  );
+  const seedLoad = startups.medians[0];
   await seedPage.context().close();
 
   const smallChanges = await changes(small);
   await small.context().close();
   for (const [k, entry] of big.entries()) {
     const { page } = entry;
-    entry.load = bigLoads[k];
-    entry.parts = await startupParts(page);
+    const [loads, parts] = [startups.loads[k + 1], startups.extras[k + 1]];
+    entry.load = startups.medians[k + 1];
+    entry.parts = {
+      chars: parts[0].chars,
+      parse: median(parts.map((part) => part.parse)),
+      write: median(parts.map((part) => part.write)),
+      rest: median(parts.map((part, i) => loads[i] - part.parse - part.write)),
+    };
     entry.changes = await changes(page);
     entry.write = await bareWrite(page);
     await page.context().close();
@@ -314,7 +322,7 @@ try {
       String(entry.parts.chars).padStart(12),
       ms(entry.parts.parse).padStart(12),
       ms(entry.parts.write).padStart(12),
-      ms(entry.load - entry.parts.parse - entry.parts.write),
+      ms(entry.parts.rest),
     ]);
   }
 
@@ -334,7 +342,8 @@ try {
   }
   console.log(
     "\nparse alone: JSON.parse of the entry; write alone: JSON.stringify of the parsed state and setItem of its text, as the" +
-      "\nstore does once right after start; the rest: start-up less both, which is mostly loading the page and the first render.",
+      "\nstore does once right after start; each measured right after a load. The rest: each load less its two parts, which" +
+      "\nis mostly loading the page and the first render.",
   );
 } finally {
   await browser.close();

@@ -13,8 +13,13 @@ export type ListEntry =
 /** The intro's key: no row id or divider key can be the same text. */
 export const INTRO_KEY = "intro";
 
+/** Entries by the items they were made from, so that showing a conversation again reuses them. */
+const entriesByItems = new WeakMap<readonly ListItem[], ListEntry[]>();
+
 /** The intro first, then every divider and message row of `items` in order; a message's key is its row id. */
 export function listEntries(items: readonly ListItem[]): ListEntry[] {
+  const known = entriesByItems.get(items);
+  if (known) return known;
   const entries: ListEntry[] = [{ kind: "intro", key: INTRO_KEY }];
   for (const item of items) {
     if (item.kind === "divider") {
@@ -24,6 +29,7 @@ export function listEntries(items: readonly ListItem[]): ListEntry[] {
     const { messages, rowIds } = item.block;
     for (let i = 0; i < messages.length; i++) entries.push({ kind: "message", key: rowIds[i], message: messages[i] });
   }
+  entriesByItems.set(items, entries);
   return entries;
 }
 

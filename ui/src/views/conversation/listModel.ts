@@ -104,12 +104,24 @@ function replacedInPlace(previous: ListModel, list: readonly Message[]): ListMod
   return { ...previous, list, items };
 }
 
+/** The last model made for each stored list still in use, so that showing a conversation again costs nothing. */
+const modelsByList = new WeakMap<readonly Message[], ListModel>();
+
 /**
- * The model for `list` at the moment `now`, derived from `previous` when the
- * change is an append or an in-place replacement made on the same calendar
- * day (labels only change with the date), else built afresh.
+ * The model for `list` at the moment `now`: the one already made for that
+ * very list on the same calendar day (labels only change with the date), or
+ * derived from `previous` when the change is an append or an in-place
+ * replacement made that day, else built afresh.
  */
 export function nextListModel(previous: ListModel | null, list: readonly Message[], now: number): ListModel {
+  const known = modelsByList.get(list);
+  if (known && known.day === startOfDay(now)) return known;
+  const next = deriveListModel(previous, list, now);
+  modelsByList.set(list, next);
+  return next;
+}
+
+function deriveListModel(previous: ListModel | null, list: readonly Message[], now: number): ListModel {
   if (previous && previous.list === list && previous.day === startOfDay(now)) return previous;
   if (previous && previous.exact && previous.day === startOfDay(now)) {
     const old = previous.list;
