@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { formatJson, formatNumber, MAX_NESTING, TOO_DEEP } from "./jsonText";
+import { formatJson, formatNumber, MAX_NESTING, nestsDeeperThan, TOO_DEEP } from "./jsonText";
 import { createSeedState } from "./seed";
 
 describe("formatNumber", () => {
@@ -62,5 +62,40 @@ describe("formatJson", () => {
       if (outcome === "writes") expect(formatJson(nested(levels))).toBe(JSON.stringify(nested(levels), null, 2));
       else expect(() => formatJson(nested(levels))).toThrow(new Error(TOO_DEEP));
     }
+  });
+
+  // The import refuses by nestsDeeperThan what the writer would refuse, without writing.
+  /** `innermost` wrapped by `wrap` until it is `levels` deep. */
+  const wrapped = (innermost: unknown, wrap: (inner: unknown) => unknown) => (levels: number) => {
+    let value = innermost;
+    for (let i = 1; i < levels; i++) value = wrap(value);
+    return value;
+  };
+  const shapes: [string, (levels: number) => unknown][] = [
+    ["lists", nested],
+    ["an empty innermost list", wrapped([], (inner) => [inner])],
+    ["objects beside scalars", wrapped({ a: 1 }, (inner) => ({ n: null, s: "x", inner, t: true }))],
+  ];
+  it.each(shapes)("nestsDeeperThan agrees with the writer on %s", (_name, make) => {
+    for (const levels of [1, 2, MAX_NESTING - 1, MAX_NESTING, MAX_NESTING + 1]) {
+      const value = make(levels);
+      const writerRefuses = (() => {
+        try {
+          formatJson(value);
+          return false;
+        } catch {
+          return true;
+        }
+      })();
+      expect(nestsDeeperThan(value, MAX_NESTING)).toBe(writerRefuses);
+    }
+  });
+  it("nestsDeeperThan counts scalars as no level", () => {
+    expect([nestsDeeperThan("text", 0), nestsDeeperThan(null, 0), nestsDeeperThan([], 0), nestsDeeperThan({}, 1)]).toEqual([
+      false,
+      false,
+      true,
+      false,
+    ]);
   });
 });

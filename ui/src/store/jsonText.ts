@@ -60,6 +60,24 @@ export function formatJson(value: unknown): string {
   return parts.join("");
 }
 
+/**
+ * True when `value` holds lists or objects more than `levels` deep, counting
+ * `value` itself as the first level: what `formatJson` would refuse, found
+ * without writing anything (an import tests this on files of many megabytes).
+ */
+export function nestsDeeperThan(value: unknown, levels: number): boolean {
+  const pending: [unknown, number][] = [[value, 1]];
+  for (let next = pending.pop(); next !== undefined; next = pending.pop()) {
+    const [item, level] = next;
+    if (typeof item !== "object" || item === null) continue;
+    if (level > levels) return true;
+    for (const child of Array.isArray(item) ? item : Object.values(item)) {
+      if (typeof child === "object" && child !== null) pending.push([child, level + 1]);
+    }
+  }
+  return false;
+}
+
 /** A list or object being written: what it holds, which entry is next, and how to close it. */
 interface Frame {
   container: readonly unknown[] | Record<string, unknown>;

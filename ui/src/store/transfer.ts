@@ -3,7 +3,7 @@
 // shape and repairs just the current user and missing photos.
 import { hostBridge } from "../platform/host";
 import type { ChosenFile, PlatformServices } from "../platform/services";
-import { formatJson } from "./jsonText";
+import { formatJson, MAX_NESTING, nestsDeeperThan } from "./jsonText";
 import type { User, WorkspaceState } from "./model";
 import { isJsonObject, isWorkspaceState } from "./model";
 import { hasId, hasOwn, ownValue } from "./records";
@@ -101,15 +101,11 @@ export function parseImport(text: string): WorkspaceState {
   const state = readImportedState(text);
   // JSON nested deeper than a writer can handle would parse here but then fail
   // every save or export. The export writer stops at MAX_NESTING levels of
-  // the export file, well within what JSON.stringify writes in every engine
-  // measured (over 4,000 levels in Node, 45,000 in WebKitGTK, 200,000 in
-  // Chromium); each is tried.
-  try {
-    JSON.stringify(state);
-    exportText(state);
-  } catch {
-    throw new Error(NOT_A_CONFIGURATION);
-  }
+  // the export file, one more than the state's own (the document around it),
+  // well within what JSON.stringify writes in every engine measured (over
+  // 4,000 levels in Node, 45,000 in WebKitGTK, 200,000 in Chromium). Walking
+  // the depth costs a fraction of writing the file out to find it.
+  if (nestsDeeperThan(state, MAX_NESTING - 1)) throw new Error(NOT_A_CONFIGURATION);
   return state;
 }
 
