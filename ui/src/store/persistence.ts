@@ -6,6 +6,8 @@ import type { KeyValueStore, StorageCounting } from "../platform/services";
 import type { WorkspaceState } from "./model";
 import { isWorkspaceState } from "./model";
 import { createSeedState } from "./seed";
+import { encodeForStorage } from "./storageEncoding";
+import { assembledStoredText } from "./storedTextCache";
 
 export const STORAGE_KEY = "murmurel.state.v4";
 
@@ -40,51 +42,10 @@ export function storedText(state: WorkspaceState, counting: StorageCounting = "u
   return encodeForStorage(JSON.stringify(state), counting);
 }
 
-/** The stored form of a compact JSON text; see `storedText`. */
-export function encodeForStorage(json: string, counting: StorageCounting): string {
-  if (counting === "utf16") return json;
-  const wide = countBeyondLatin1(json, json.length / 5);
-  if (wide === 0) return narrowed(json);
-  // Escaped, each such code unit costs six bytes instead of the whole text
-  // costing two per character: cheaper while 5 × wide < length.
-  return 5 * wide < json.length ? narrowed(json.replace(BEYOND_LATIN1, escapeCodeUnit)) : json;
-}
-
-/** Code units beyond Latin-1 in `text`, counted until there are `enough`. */
-function countBeyondLatin1(text: string, enough: number): number {
-  let count = 0;
-  for (let i = 0; i < text.length && count < enough; i++) {
-    if (text.charCodeAt(i) > 0xff) count += 1;
-  }
-  return count;
-}
-
-// Without the u flag the pattern matches UTF-16 code units, so a surrogate
-// pair becomes two escapes, which JSON reads back as the same pair.
-const BEYOND_LATIN1 = /[^\u0000-\u00ff]/g;
-
-function escapeCodeUnit(unit: string): string {
-  return `\\u${unit.charCodeAt(0).toString(16).padStart(4, "0")}`;
-}
-
-const encoder = new TextEncoder();
-const decoder = new TextDecoder();
-
-/**
- * The same Latin-1 text as a fresh string from the engine's UTF-8 decoder,
- * which WebKit builds in 8 bits whenever every character fits. Measured in
- * WebKitGTK: no string operation (slice, concatenation, replace, JSON) turns
- * a 16-bit string into an 8-bit one; this round trip does, at about 10 ms per
- * million characters.
- */
-export function narrowed(latin1Text: string): string {
-  return decoder.decode(encoder.encode(latin1Text));
-}
-
 /** Writes the whole state; true when the engine took it, false when the entry kept its last value. */
 export function saveState(state: WorkspaceState, storage: KeyValueStore): boolean {
   try {
-    storage.set(STORAGE_KEY, storedText(state, storage.counting));
+    storage.set(STORAGE_KEY, assembledStoredText(state, storage.counting));
     return true;
   } catch {
     // Full or unavailable storage, or a state the engine cannot serialise:
