@@ -6,7 +6,7 @@ export default defineConfig({
   test: {
     environment: "jsdom",
     include: ["src/**/*.test.{ts,tsx}"],
-    setupFiles: ["src/testSetup.ts"],
+    setupFiles: ["test/setup.ts"],
     restoreMocks: true,
   },
 });

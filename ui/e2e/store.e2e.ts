@@ -3,7 +3,7 @@
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import type { WorkspaceState } from "../src/store/model";
-import { MALFORMED_STATE_TEXT } from "../src/store/malformedFixture";
+import { MALFORMED_STATE_TEXT } from "../test/malformedFixture";
 import { fillOriginStorage, storedState, storedStateScript, storedText, storedTextScript, useApp } from "./harness";
 
 const app = useApp();

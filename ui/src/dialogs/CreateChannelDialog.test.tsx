@@ -3,7 +3,7 @@ import userEvent from "@testing-library/user-event";
 import { describe, expect, it, vi } from "vitest";
 import { createSeedState } from "../store/seed";
 import { CreateChannelDialog } from "./CreateChannelDialog";
-import { renderWithStore } from "./testHarness";
+import { renderWithStore } from "../../test/storeHarness";
 
 function open(state = createSeedState()) {
   const onClose = vi.fn();

@@ -4,7 +4,7 @@ import { describe, expect, it, vi } from "vitest";
 import { dmKey } from "../store/model";
 import { createSeedState } from "../store/seed";
 import { NewMessageDialog } from "./NewMessageDialog";
-import { renderWithStore } from "./testHarness";
+import { renderWithStore } from "../../test/storeHarness";
 
 function open(state = createSeedState()) {
   const onClose = vi.fn();

@@ -4,7 +4,7 @@ import { describe, expect, it, vi } from "vitest";
 import type { User } from "../store/model";
 import { AVATAR_COLORS } from "../store/model";
 import type { ChosenFile } from "../platform/services";
-import { chosenFile, PNG_BYTES, PNG_DATA_URL, renderWithStore, type HarnessOptions } from "./testHarness";
+import { chosenFile, PNG_BYTES, PNG_DATA_URL, renderWithStore, type HarnessOptions } from "../../test/storeHarness";
 import { UserForm } from "./UserForm";
 
 const ODILE: User = {

@@ -3,7 +3,7 @@ import userEvent from "@testing-library/user-event";
 import { describe, expect, it, vi } from "vitest";
 import type { ChosenFile } from "../platform/services";
 import { createSeedState } from "../store/seed";
-import { chosenFile, PNG_BYTES, PNG_DATA_URL, renderWithStore, type HarnessOptions } from "./testHarness";
+import { chosenFile, PNG_BYTES, PNG_DATA_URL, renderWithStore, type HarnessOptions } from "../../test/storeHarness";
 import { WorkspaceSettingsDialog } from "./WorkspaceSettingsDialog";
 
 const STORED_LOGO = "data:image/svg+xml;base64,PHN2Zy8+";

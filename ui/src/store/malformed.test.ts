@@ -9,7 +9,7 @@ import { findUser } from "./operations";
 import { loadState } from "./persistence";
 import { memberIdsOf, messageList, reactionsOf, reactorsOf } from "./records";
 import { applyAction } from "./reducer";
-import { MALFORMED_STATE_TEXT as FIXTURE } from "./malformedFixture";
+import { MALFORMED_STATE_TEXT as FIXTURE } from "../../test/malformedFixture";
 import { exportText, parseImport, summarizeState } from "./transfer";
 
 const parse = () => JSON.parse(FIXTURE) as WorkspaceState;

@@ -2,7 +2,7 @@ import { act, fireEvent, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { useState } from "react";
 import { describe, expect, it, vi } from "vitest";
-import { renderWithStore } from "../../dialogs/testHarness";
+import { renderWithStore } from "../../../test/storeHarness";
 import type { ConversationRef, Message, User, WorkspaceState } from "../../store/model";
 import { useStore, type StoreApi } from "../../store/StoreProvider";
 import { ConversationView } from "./ConversationView";

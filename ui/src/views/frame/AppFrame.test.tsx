@@ -4,7 +4,7 @@ import { describe, expect, it, vi } from "vitest";
 import type { ConversationRef, WorkspaceState } from "../../store/model";
 import { conversationKey } from "../../store/model";
 import { createSeedState } from "../../store/seed";
-import { renderApp } from "./testApp";
+import { renderApp } from "../../../test/renderApp";
 
 // The conversation view is its own component; here it only shows what the frame hands it.
 vi.mock("../conversation/ConversationView", () => ({

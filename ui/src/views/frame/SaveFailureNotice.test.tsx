@@ -5,7 +5,7 @@ import type { KeyValueStore } from "../../platform/services";
 import { STORAGE_KEY } from "../../store/persistence";
 import { createSeedState } from "../../store/seed";
 import { formatMessageTime } from "../shared/text";
-import { renderApp } from "./testApp";
+import { renderApp } from "../../../test/renderApp";
 
 /** In-memory storage that refuses writes while `refuse` is set. */
 function refusingStorage(refuseFromStart = false) {

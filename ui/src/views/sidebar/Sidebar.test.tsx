@@ -5,7 +5,7 @@ import type { ChosenFile } from "../../platform/services";
 import type { ConversationRef, WorkspaceState } from "../../store/model";
 import { conversationKey } from "../../store/model";
 import { createSeedState } from "../../store/seed";
-import { renderApp } from "../frame/testApp";
+import { renderApp } from "../../../test/renderApp";
 import { EXPORT_FAILED } from "./useExport";
 
 vi.mock("../conversation/ConversationView", () => ({

@@ -2,13 +2,13 @@
 // chooser that hands out prepared files.
 import { render } from "@testing-library/react";
 import type { ReactElement } from "react";
-import type { WorkspaceState } from "../store/model";
-import { STORAGE_KEY } from "../store/persistence";
-import { createSeedState } from "../store/seed";
-import { StoreProvider } from "../store/StoreProvider";
-import { browserServices } from "../platform/browser";
-import { PlatformProvider } from "../platform/PlatformProvider";
-import type { ChosenFile, PlatformServices } from "../platform/services";
+import type { WorkspaceState } from "../src/store/model";
+import { STORAGE_KEY } from "../src/store/persistence";
+import { createSeedState } from "../src/store/seed";
+import { StoreProvider } from "../src/store/StoreProvider";
+import { browserServices } from "../src/platform/browser";
+import { PlatformProvider } from "../src/platform/PlatformProvider";
+import type { ChosenFile, PlatformServices } from "../src/platform/services";
 
 export function chosenFile(name: string, type: string, bytes: number | Uint8Array<ArrayBuffer>): ChosenFile {
   const content = typeof bytes === "number" ? new Uint8Array(bytes) : bytes;

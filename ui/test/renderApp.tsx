@@ -1,11 +1,11 @@
 // Renders the whole frame against a real store over in-memory storage, with
 // platform services a test can replace one by one.
 import { act } from "@testing-library/react";
-import { renderWithStore } from "../../dialogs/testHarness";
-import type { PlatformServices } from "../../platform/services";
-import type { WorkspaceState } from "../../store/model";
-import { useStore, type StoreApi } from "../../store/StoreProvider";
-import { AppFrame } from "./AppFrame";
+import { renderWithStore } from "./storeHarness";
+import type { PlatformServices } from "../src/platform/services";
+import type { WorkspaceState } from "../src/store/model";
+import { useStore, type StoreApi } from "../src/store/StoreProvider";
+import { AppFrame } from "../src/views/frame/AppFrame";
 
 export function renderApp(options: { state?: WorkspaceState; services?: Partial<PlatformServices> } = {}) {
   let api: StoreApi | undefined;
