@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { StorageCounting } from "../platform/services";
 import type { Action } from "./actions";
-import { MALFORMED_STATE_TEXT } from "./malformedFixture";
+import { MALFORMED_STATE_TEXT } from "../../test/malformedFixture";
 import type { Message, WorkspaceState } from "./model";
 import { storedText } from "./persistence";
 import { applyAction } from "./reducer";
