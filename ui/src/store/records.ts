@@ -26,6 +26,15 @@ export function hasId(record: unknown, id: string): boolean {
   return typeof id === "string" && isJsonObject(record) && ownValue(record, "id") === id;
 }
 
+/** The id of the first user whose own `id` is text: who becomes current when the current user is gone. */
+export function firstUserId(users: readonly unknown[]): string | undefined {
+  for (const user of users) {
+    const id = ownValue(user, "id");
+    if (typeof id === "string") return id;
+  }
+  return undefined;
+}
+
 /** The list filed under `key`, or an empty list when there is none or it is not a list. */
 const NO_MESSAGES: readonly Message[] = Object.freeze([]);
 

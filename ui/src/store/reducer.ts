@@ -4,7 +4,7 @@
 import type { Action, MessageAddress } from "./actions";
 import type { Message, WorkspaceState } from "./model";
 import { dmKey, isJsonObject } from "./model";
-import { hasId, memberIdsOf, messageList, ownValue, reactionEntriesOf, reactionsOf, withMember, withoutMember } from "./records";
+import { firstUserId, hasId, memberIdsOf, messageList, ownValue, reactionEntriesOf, reactionsOf, withMember, withoutMember } from "./records";
 import { createSeedState } from "./seed";
 
 export function applyAction(state: WorkspaceState, action: Action): WorkspaceState {
@@ -102,9 +102,8 @@ function updateMessages(
 
 function deleteUser(state: WorkspaceState, userId: string): WorkspaceState {
   const users = state.users.filter((user) => !hasId(user, userId));
-  const firstRemaining = users.find((user) => typeof ownValue(user, "id") === "string");
-  const currentUserId =
-    state.currentUserId === userId && firstRemaining ? firstRemaining.id : state.currentUserId;
+  // The deleted user stays current only when nobody with an id is left.
+  const currentUserId = state.currentUserId === userId ? (firstUserId(users) ?? userId) : state.currentUserId;
 
   const channels = state.channels.map((record) => withoutMemberId(record, userId));
 

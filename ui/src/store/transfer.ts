@@ -6,7 +6,7 @@ import type { ChosenFile, PlatformServices } from "../platform/services";
 import { formatJson, MAX_NESTING, nestsDeeperThan } from "./jsonText";
 import type { User, WorkspaceState } from "./model";
 import { isJsonObject, isWorkspaceState } from "./model";
-import { hasId, hasOwn, ownValue } from "./records";
+import { firstUserId, hasId, hasOwn, ownValue } from "./records";
 
 export const EXPORT_VERSION = 4;
 
@@ -134,8 +134,7 @@ function repairState(state: WorkspaceState): WorkspaceState {
   );
   let currentUserId = state.currentUserId;
   if (!users.some((user) => hasId(user, currentUserId))) {
-    const first = users.find((user) => typeof ownValue(user, "id") === "string");
-    if (first) currentUserId = first.id;
+    currentUserId = firstUserId(users) ?? currentUserId;
   }
   return { ...state, users, currentUserId };
 }
