@@ -214,16 +214,17 @@ async function survives(target) {
 }
 
 const number = (n) => n.toLocaleString("en-US");
-const log = (line) => process.stderr.write(line + "\n");
+const log = (line) => console.log(line);
 
 async function main() {
   const started = Date.now();
   const limits = await pageLimits();
-  log(`in the page: seed entry ${number(limits.seedLength)}; ` +
+  log(`in the page, after a restart: seed entry ${number(limits.seedLength)}; ` +
     `largest 16-bit re-serialised entry ${number(limits.before)}, 8-bit ${number(limits.after)}`);
 
   // Bisection over whole runs: hi never survives (the engine refuses it
   // outright), lo is walked down until a run survives.
+  log("runs (written, 2 restarts, 1 more change, found after a third start):");
   let hi = limits.after + 1;
   let lo = limits.after - 2 * resolution;
   let best;
@@ -262,17 +263,19 @@ async function main() {
     const p = photos(chars);
     console.log(`${label.padEnd(48)} ${number(chars).padStart(12)} ${`${Math.max(0, Math.floor(p))} (${p.toFixed(2)})`.padStart(12)}`);
   }
-  console.log(`after, the entry with that change: ${number(best.length)} characters (failed at ${number(hi)})`);
-  console.log(`engine's limit for an 8-bit entry, measured in the page: ${number(limits.after)}`);
-  console.log(`ratio after/before: ${(best.target / limits.before).toFixed(2)} in characters, ` +
-    `${Math.floor(photos(best.target))} photos against ${Math.max(0, Math.floor(photos(limits.before)))}`);
+  console.log(`after: the entry with that change holds ${number(best.length)} characters; ` +
+    `${number(hi)} ${hi > limits.after ? "is refused when first written" : "failed"}`);
+  console.log(`engine's limit for an 8-bit entry, measured in the page: ${number(limits.after)} ` +
+    `(${number(limits.after - best.length)} characters from the entry after the change)`);
+  console.log(`ratio after/before: ${(best.target / limits.before).toFixed(2)} in characters; ` +
+    `2 MB photos: ${Math.floor(photos(best.target))} against ${Math.max(0, Math.floor(photos(limits.before)))}`);
   log(`took ${Math.round((Date.now() - started) / 1000)} s`);
 }
 
 try {
   await main();
 } catch (error) {
-  log(`capacity: ${error.message}`);
+  console.error(`capacity: ${error.message}`);
   process.exitCode = 1;
 } finally {
   for (const home of homes) rmSync(home, { recursive: true, force: true });

@@ -14,7 +14,7 @@ resolution=${1:-500}
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${MURMUREL_BENCH_INNER:-}" ]; then
   exec env MURMUREL_BENCH_INNER=1 xvfb-run --auto-servernum --server-args="-screen 0 1600x1000x24" \
-    dbus-run-session -- "$0" "$@" 2> >(grep -v -i -E 'portal|pw\.conf|dbus-daemon|atspi|spi|^$' >&2)
+    dbus-run-session -- "$0" "$@" 2> >(grep -v -i -E 'portal|pw\.conf|dbus-daemon|atspi|spi|max threads|^$' >&2)
 fi
 
 driver=${MURMUREL_DRIVER:-$build/murmurel_driver}
