@@ -10,7 +10,10 @@
 // text, and how many 2 MB photos, fit in Chromium and in WebKitGTK with the
 // entry written as before and as now.
 //
-// Usage: node ui/bench/store-bench.mjs [--quick] [--capacity-only]
+// Also one write alone, the entry text made whole (as before) or assembled from
+// the kept text of untouched records (as now), with where its time goes.
+//
+// Usage: node ui/bench/store-bench.mjs [--quick] [--capacity-only | --writes-only]
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
@@ -21,10 +24,18 @@ import { chromium } from "playwright-core";
 const here = dirname(fileURLToPath(import.meta.url));
 const quick = process.argv.includes("--quick");
 const capacityOnly = process.argv.includes("--capacity-only");
+const writesOnly = process.argv.includes("--writes-only");
 const SIZES = [1_000, 10_000, 50_000];
 const IMAGE_BYTES = 3 * 1024 * 1024;
 const CONVERSATIONS = 200;
 const ROUNDS = quick ? 5 : 15;
+// One write, plain and incremental: a small workspace, a long conversation, many conversations.
+const WRITE_WORKLOADS = [
+  { messages: 10, conversations: 1, imageBytes: 0 },
+  { messages: 10_000, conversations: 1, imageBytes: 0 },
+  { messages: 50_000, conversations: 200, imageBytes: 0 },
+  { messages: 50_000, conversations: 200, imageBytes: IMAGE_BYTES },
+];
 
 const outDir = mkdtempSync(join(tmpdir(), "murmurel-bench-"));
 try {
@@ -42,7 +53,7 @@ try {
   const bundlePath = join(outDir, "store-bench.js");
   const bench = await import(pathToFileURL(bundlePath).href);
 
-  const workloads = capacityOnly ? [] : SIZES.flatMap((messages) =>
+  const workloads = capacityOnly || writesOnly ? [] : SIZES.flatMap((messages) =>
     [0, IMAGE_BYTES].map((imageBytes) => ({ messages, conversations: CONVERSATIONS, imageBytes })),
   );
 
@@ -65,6 +76,7 @@ try {
     args: ["--no-sandbox", "--disable-gpu", "--no-first-run", "--disable-background-networking"],
   });
   const rows = [];
+  const writes = [];
   let quota = { latin1: 0, emoji: 0 };
   try {
     const page = await browser.newPage();
@@ -91,16 +103,23 @@ try {
         rows.push({ workload, change, apply: applied.get(label(workload, change)), ...row });
       }
     }
+    if (!capacityOnly) {
+      for (const workload of WRITE_WORKLOADS) {
+        const row = await page.evaluate(([w, r]) => window.bench.measureWrite(w, r), [workload, ROUNDS]);
+        writes.push({ workload, ...row });
+      }
+    }
     quota = {
-      latin1: await page.evaluate(() => window.bench.probeQuota("")),
-      emoji: await page.evaluate(() => window.bench.probeQuota("\u{1F44D}")),
+      latin1: writesOnly ? 0 : await page.evaluate(() => window.bench.probeQuota("")),
+      emoji: writesOnly ? 0 : await page.evaluate(() => window.bench.probeQuota("\u{1F44D}")),
     };
   } finally {
     await browser.close();
   }
 
-  if (!capacityOnly) print(rows, quota);
-  printCapacity(bench, quota.latin1);
+  if (!capacityOnly && !writesOnly) print(rows, quota);
+  if (!capacityOnly) printWrites(writes);
+  if (!writesOnly) printCapacity(bench, quota.latin1);
 } finally {
   rmSync(outDir, { recursive: true, force: true });
 }
@@ -136,6 +155,33 @@ function print(rows, quota) {
       ` or ${quota.emoji.toLocaleString("en-US")} characters once the text holds an emoji (${mb(quota.emoji + key)} Mi).` +
       "\nA refused write leaves the last stored state in place; the workspace goes on in memory.",
   );
+}
+
+function printWrites(writes) {
+  const header = ["messages", "conversations", "images", "state MiB", "plain ms", "incremental ms", "incremental/plain", "incremental/setItem", "stringify ms", "assemble ms", "setItem ms"];
+  const table = writes.map((w) => [
+    String(w.workload.messages),
+    String(w.workload.conversations),
+    w.workload.imageBytes ? "3 MB" : "none",
+    (w.stateChars / (1024 * 1024)).toFixed(2),
+    w.plainMs.toFixed(2),
+    w.incrementalMs.toFixed(2),
+    `${(w.incrementalMs / w.plainMs).toFixed(2)}×`,
+    `${(w.incrementalMs / w.setItemMs).toFixed(2)}×${w.refused ? " (write refused)" : ""}`,
+    w.stringifyMs.toFixed(2),
+    w.assembleMs.toFixed(2),
+    w.setItemMs.toFixed(2),
+  ]);
+  const widths = header.map((h, i) => Math.max(h.length, ...table.map((row) => row[i].length)));
+  const line = (cells) => cells.map((c, i) => (i < 3 ? c.padEnd(widths[i]) : c.padStart(widths[i]))).join("  ");
+  console.log(
+    `\nOne write after a send or a reaction, median of ${ROUNDS} (Chromium): the entry text made whole (plain)` +
+      " or assembled from the kept text of untouched records (incremental), each with its setItem;" +
+      " then the parts: JSON.stringify alone, assembling alone, a bare setItem of the same text\n",
+  );
+  console.log(line(header));
+  console.log(widths.map((w) => "-".repeat(w)).join("  "));
+  for (const row of table) console.log(line(row));
 }
 
 function printCapacity(bench, chromiumQuotaChars) {

@@ -7,6 +7,7 @@ import type { Channel, DmGroup, Message, User, WorkspaceState } from "../src/sto
 import { channelKey, dmKey } from "../src/store/model";
 import { createOperations } from "../src/store/operations";
 import { STORAGE_KEY, storedText } from "../src/store/persistence";
+import { assembledStoredText } from "../src/store/storedTextCache";
 import { applyAction } from "../src/store/reducer";
 import { createStore } from "../src/store/store";
 
@@ -203,6 +204,79 @@ export function measureStorage(options: WorkloadOptions, change: ChangeName, rou
   }
   localStorage.clear();
   return { stateChars: JSON.stringify(store.getState()).length, refused, changeMs: median(changes), floorMs: median(floors) };
+}
+
+export interface WriteRow {
+  stateChars: number;
+  refused: boolean;
+  /** Median milliseconds of the text made whole (`storedText`) and written. */
+  plainMs: number;
+  /** Median milliseconds of the text assembled from kept pieces and written. */
+  incrementalMs: number;
+  /** The parts of one write: the whole text made, the text assembled, the bare setItem of it. */
+  stringifyMs: number;
+  assembleMs: number;
+  setItemMs: number;
+}
+
+/**
+ * Runs in the browser: one write after a change (a send or a reaction in the
+ * middle conversation, alternately), the entry text made whole as before and
+ * assembled from kept pieces as now, side by side on the same states.
+ */
+export function measureWrite(options: WorkloadOptions, rounds: number): WriteRow {
+  localStorage.clear();
+  let state = buildWorkspace(options);
+  assembledStoredText(state); // the first write of a session meets nothing kept
+  const plain: number[] = [];
+  const incremental: number[] = [];
+  const stringify: number[] = [];
+  const assemble: number[] = [];
+  const setItem: number[] = [];
+  let refused = false;
+  const write = (text: string) => {
+    try {
+      localStorage.setItem(STORAGE_KEY, text);
+    } catch {
+      refused = true; // measured all the same, as the store's own write is
+    }
+  };
+  const time = (work: () => void) => {
+    // The engine may skip writing a value equal to the stored one.
+    localStorage.removeItem(STORAGE_KEY);
+    const t0 = performance.now();
+    work();
+    return performance.now() - t0;
+  };
+  for (let i = 0; i < rounds + 2; i++) {
+    state = applyAction(state, changeAction(state, i % 2 === 0 ? "sendMessage" : "toggleReaction", i));
+    let text = "";
+    const samples = [
+      () => plain.push(time(() => write(storedText(state)))),
+      () => incremental.push(time(() => write(assembledStoredText(state)))),
+      () => stringify.push(time(() => void (text = JSON.stringify(state)))),
+      () => setItem.push(time(() => write(text))),
+    ];
+    // Alternate the order so that neither way always meets a warm cache.
+    if (i % 2 === 0) samples.forEach((sample) => sample());
+    else [samples[2], samples[3], samples[1], samples[0]].forEach((sample) => sample());
+    if (i < 2) for (const list of [plain, incremental, stringify, setItem]) list.pop();
+  }
+  // Assembling alone, on fresh changes so that the change's own pieces are made.
+  for (let i = 0; i < rounds; i++) {
+    state = applyAction(state, changeAction(state, i % 2 === 0 ? "sendMessage" : "toggleReaction", i));
+    assemble.push(time(() => void assembledStoredText(state)));
+  }
+  localStorage.clear();
+  return {
+    stateChars: JSON.stringify(state).length,
+    refused,
+    plainMs: median(plain),
+    incrementalMs: median(incremental),
+    stringifyMs: median(stringify),
+    assembleMs: median(assemble),
+    setItemMs: median(setItem),
+  };
 }
 
 /**

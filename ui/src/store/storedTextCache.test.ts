@@ -43,8 +43,15 @@ function startingStates(): [string, WorkspaceState][] {
   for (const key of ["b", "3", "a", "1", "__proto__"]) {
     Object.defineProperty(numericKeys, key, { value: [{ id: `m_${key}`, authorId: "u_x", text: key, ts: 1 }], enumerable: true });
   }
+  const long = Array.from({ length: 600 }, (_, i): Message => ({ id: `m_${i}`, authorId: "u_tamsin", text: TEXTS[i % TEXTS.length].slice(0, 40), ts: i }));
+  const shared = { id: "m_shared", authorId: "u_tamsin", text: "first of both", ts: 0 };
   return [
     ["the seed", seed],
+    ["conversations longer than one run of kept text", { ...seed, messages: { "channel:c_general": long, "channel:c_random": long.slice(0, 300) } }],
+    [
+      "lists that share their first messages and part ways after",
+      { ...seed, messages: { a: [shared, ...long.slice(0, 300)], b: [shared, ...long.slice(1, 299)], c: [shared, , 1] as never } },
+    ],
     ["a workspace of wrong record shapes", JSON.parse(MALFORMED_STATE_TEXT) as WorkspaceState],
     ["message lists under numeric and __proto__ keys", { ...seed, messages: numericKeys }],
     ["a messages array", { ...seed, messages: [[{ id: "m_a", text: "a" }], "odd", null] as never }],

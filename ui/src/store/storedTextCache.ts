@@ -18,12 +18,24 @@ interface Piece {
   readonly text: string;
   /** Code units beyond Latin-1 in `text`. */
   readonly wide: number;
-  /** Containers: the pieces `text` joins; leaves have none. */
+  /** Containers: how `parts` are joined; leaves have none. */
+  readonly kind?: ContainerKind;
+  /** Containers: the pieces of the elements, runs of elements or member values. */
   readonly parts?: readonly Piece[];
-  readonly join?: (texts: string[]) => string;
+  /** Objects: the pieces of the quoted member names, one per part. */
+  readonly names?: readonly Piece[];
   /** `text` with every code unit beyond Latin-1 escaped, as an 8-bit string; made when first needed. */
   latin1?: string;
 }
+
+/**
+ * A list is written as runs of up to RUN elements, each run's text kept and
+ * found again by its first element, so that a change to a long list (a send
+ * or a reaction in a long conversation) joins one run anew and concatenates
+ * the others.
+ */
+type ContainerKind = "run" | "list" | "object";
+const RUN = 256;
 
 /** How a value at one place in the state is split into pieces. */
 type Shape = (value: unknown) => Piece | undefined;
@@ -71,18 +83,69 @@ function isPlainContainer(value: unknown): value is Record<string, unknown> | un
   return prototype === Object.prototype || prototype === null;
 }
 
-const joinArray = (texts: string[]) => `[${texts.join(",")}]`;
-const joinObject = (texts: string[]) => `{${texts.join(",")}}`;
-const joinMember = ([key, value]: string[]) => `${key}:${value}`;
-
-function container(parts: Piece[], join: (texts: string[]) => string): Piece {
-  let wide = 0;
-  const texts = new Array<string>(parts.length);
-  for (let i = 0; i < parts.length; i++) {
-    texts[i] = parts[i].text;
-    wide += parts[i].wide;
+/**
+ * Runs are joined; lists of runs and objects are concatenated instead, which
+ * the engines keep as a rope over the parts' texts, copied once by the write
+ * rather than once per level. They have few parts (runs, conversations, the
+ * state's members), so the rope stays shallow.
+ */
+function concatenated(texts: readonly string[], names: readonly string[] | undefined, open: string, close: string): string {
+  let text = open;
+  for (let i = 0; i < texts.length; i++) {
+    if (i > 0) text = text + ",";
+    text = names ? text + names[i] + ":" + texts[i] : text + texts[i];
   }
-  return { text: join(texts), wide, parts, join };
+  return text + close;
+}
+
+/** The text of a container in one form (plain or Latin-1) from its parts in the same form. */
+function joined(kind: ContainerKind, parts: readonly Piece[], names: readonly Piece[] | undefined, form: (part: Piece) => string): string {
+  const texts = parts.map(form);
+  if (kind === "run") return texts.join(",");
+  return kind === "list" ? concatenated(texts, undefined, "[", "]") : concatenated(texts, names!.map(form), "{", "}");
+}
+
+const plainText = (piece: Piece) => piece.text;
+
+function container(kind: ContainerKind, parts: Piece[], names?: Piece[]): Piece {
+  let wide = 0;
+  for (const part of parts) wide += part.wide;
+  for (const name of names ?? []) wide += name.wide;
+  return { text: joined(kind, parts, names, plainText), wide, kind, parts, names };
+}
+
+/** Runs by their first element, with the elements they were made of. */
+const runs = new WeakMap<object, { elements: readonly unknown[]; piece: Piece }>();
+
+function runPiece(list: readonly unknown[], start: number, end: number, shape: Shape): Piece {
+  const first = list[start];
+  const key = typeof first === "object" && first !== null ? first : undefined;
+  const kept = key && runs.get(key);
+  if (kept && kept.elements.length === end - start) {
+    let same = true;
+    for (let i = start; i < end && same; i++) same = kept.elements[i - start] === list[i];
+    if (same) return kept.piece;
+  }
+  const parts: Piece[] = [];
+  // Holes and values JSON leaves out are written as null in an array.
+  for (let i = start; i < end; i++) parts.push(shape(list[i]) ?? NULL_PIECE);
+  const piece = container("run", parts);
+  if (key) runs.set(key, { elements: list.slice(start, end), piece });
+  return piece;
+}
+
+// Member names recur in every write (the state's, each conversation's), so
+// their pieces are kept too, up to a bound.
+const namePieces = new Map<string, Piece>();
+
+function namePiece(name: string): Piece {
+  let piece = namePieces.get(name);
+  if (!piece) {
+    if (namePieces.size >= 10_000) namePieces.clear();
+    piece = textPiece(JSON.stringify(name));
+    namePieces.set(name, piece);
+  }
+  return piece;
 }
 
 /**
@@ -98,17 +161,23 @@ function collection(shapeOf: (key: string) => Shape): Shape {
     let piece: Piece;
     if (Array.isArray(value)) {
       const shape = shapeOf("");
-      // Holes and values JSON leaves out are written as null in an array.
-      const parts = Array.from({ length: value.length }, (_, i) => shape(value[i]) ?? NULL_PIECE);
-      piece = container(parts, joinArray);
+      const parts: Piece[] = [];
+      for (let start = 0; start < value.length; start += RUN) {
+        parts.push(runPiece(value, start, Math.min(start + RUN, value.length), shape));
+      }
+      piece = container("list", parts);
     } else {
       // Object.keys gives JSON.stringify's order: integer-like keys first.
       const parts: Piece[] = [];
+      const names: Piece[] = [];
       for (const key of Object.keys(value)) {
         const member = shapeOf(key)(value[key]);
-        if (member) parts.push(container([textPiece(JSON.stringify(key)), member], joinMember));
+        if (member) {
+          parts.push(member);
+          names.push(namePiece(key));
+        }
       }
-      piece = container(parts, joinObject);
+      piece = container("object", parts, names);
     }
     pieces.set(value, piece);
     return piece;
@@ -123,9 +192,9 @@ const stateShape = collection((key) => (key === "messages" ? messageLists : reco
 function latin1Of(piece: Piece): string {
   if (piece.latin1 === undefined) {
     piece.latin1 =
-      piece.parts && piece.join
-        ? piece.join(piece.parts.map(latin1Of))
-        : narrowed(piece.wide > 0 ? escapeBeyondLatin1(piece.text) : piece.text);
+      piece.kind && piece.parts
+        ? joined(piece.kind, piece.parts, piece.names, latin1Of)
+      : narrowed(piece.wide > 0 ? escapeBeyondLatin1(piece.text) : piece.text);
   }
   return piece.latin1;
 }
