@@ -152,7 +152,7 @@ async function pageLimits() {
   const limits = await host.eval(`${GROWN_WORKSPACE}
     const readBack = localStorage.getItem("${READ_BACK_KEY}");
     localStorage.removeItem("${READ_BACK_KEY}");
-    // What the old app wrote after a restart: JSON.stringify(JSON.parse(read-back)) as it came.
+    // What the app wrote after a restart before it rebuilt its text in 8 bits: JSON.stringify(JSON.parse(read-back)) as it came.
     const before = largest(grown(readBack, 2_000_000));
     const after = largest((n) => narrowed(grown(readBack, 4_000_000)(n)));
     return { before, after };`);
@@ -174,8 +174,8 @@ async function survives(target) {
     const written = await host.eval(`${GROWN_WORKSPACE}
       const text = grown(localStorage.getItem("${KEY}"), ${target});
       const full = text(Math.max(0, ${target} - text(0).length));
-      localStorage.setItem("${KEY}", narrowed(full));
-      return localStorage.getItem("${KEY}").length;`).catch(() => 0);
+      if (!fits(narrowed(full))) return 0;
+      return localStorage.getItem("${KEY}").length;`);
     if (written !== target) return { ok: false, why: "refused when first written" };
     for (let start = 1; start <= 2; start++) {
       await host.quit();
