@@ -210,7 +210,8 @@ export function assembledStoredText(state: WorkspaceState, counting: StorageCoun
   }
   if (whole === undefined) throw new TypeError("the state has no JSON text");
   if (counting === "utf16") return whole.text;
-  // As `encodeForStorage` chooses: escaped while cheaper, and every piece then
-  // already 8-bit, so the joined text is too.
+  // As `encodeForStorage` chooses: escaped while cheaper. Every piece is then
+  // already 8-bit, and WebKitGTK keeps a join or rope of 8-bit strings in 8
+  // bits (bench/webkit-joined-text.c), so the whole text needs no round trip.
   return whole.wide === 0 || 5 * whole.wide < whole.text.length ? latin1Of(whole) : whole.text;
 }
