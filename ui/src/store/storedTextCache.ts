@@ -47,7 +47,11 @@ class Unusual extends Error {}
 
 const NULL_PIECE: Piece = { text: "null", wide: 0 };
 
+const BEYOND_LATIN1 = /[^\u0000-\u00ff]/;
+
 function countBeyondLatin1(text: string): number {
+  // Most text has none: the engine's own scan says so faster than a loop.
+  if (!BEYOND_LATIN1.test(text)) return 0;
   let count = 0;
   for (let i = 0; i < text.length; i++) if (text.charCodeAt(i) > 0xff) count += 1;
   return count;
@@ -61,16 +65,21 @@ function rejectUnusual(value: object): void {
   if (typeof (value as { toJSON?: unknown }).toJSON === "function") throw new Unusual();
 }
 
+/** Values whose JSON text depends on where they stand (a toJSON gets its key) or that JSON leaves out. */
+function rejectUnusualValue(value: unknown): void {
+  if (typeof value === "function" || typeof value === "bigint") throw new Unusual();
+  if (typeof value === "object" && value !== null) rejectUnusual(value);
+}
+
 /** A value serialised whole; an object's text is kept. Undefined for what JSON leaves out (undefined, symbols). */
 function leaf(value: unknown): Piece | undefined {
-  if (typeof value === "function" || typeof value === "bigint") throw new Unusual();
+  rejectUnusualValue(value);
   if (typeof value !== "object" || value === null) {
     const text = JSON.stringify(value) as string | undefined;
     return text === undefined ? undefined : textPiece(text);
   }
   const kept = pieces.get(value);
   if (kept) return kept;
-  rejectUnusual(value);
   const piece = textPiece(JSON.stringify(value));
   pieces.set(value, piece);
   return piece;
@@ -126,11 +135,20 @@ function runPiece(list: readonly unknown[], start: number, end: number, shape: S
     for (let i = start; i < end && same; i++) same = kept.elements[i - start] === list[i];
     if (same) return kept.piece;
   }
-  const parts: Piece[] = [];
-  // Holes and values JSON leaves out are written as null in an array.
-  for (let i = start; i < end; i++) parts.push(shape(list[i]) ?? NULL_PIECE);
-  const piece = container("run", parts);
-  if (key) runs.set(key, { elements: list.slice(start, end), piece });
+  const elements = list.slice(start, end);
+  let piece: Piece;
+  if (shape === leaf) {
+    // Records serialised whole: one JSON.stringify for the run, as fast as
+    // the whole text's, and its text escaped and narrowed as one.
+    for (const element of elements) rejectUnusualValue(element);
+    piece = textPiece(JSON.stringify(elements).slice(1, -1));
+  } else {
+    const parts: Piece[] = [];
+    // Holes and values JSON leaves out are written as null in an array.
+    for (let i = start; i < end; i++) parts.push(shape(list[i]) ?? NULL_PIECE);
+    piece = container("run", parts);
+  }
+  if (key) runs.set(key, { elements, piece });
   return piece;
 }
 
