@@ -31,7 +31,7 @@ interface Piece {
 /**
  * A list is written as runs of up to RUN elements, each run's text kept and
  * found again by its first element, so that a change to a long list (a send
- * or a reaction in a long conversation) joins one run anew and concatenates
+ * or a reaction in a long conversation) serialises one run anew and concatenates
  * the others.
  */
 type ContainerKind = "run" | "list" | "object";
