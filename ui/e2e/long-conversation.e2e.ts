@@ -85,16 +85,25 @@ describe("a conversation of 10,000 messages", () => {
   it("leaves a scroll made while a send takes it to the end where it was put", async () => {
     const page = await openLong();
     await composer(page).fill("sent as the list is scrolled");
-    // Right after the send is drawn, while the list is still being taken to its end.
+    // Right after the send is drawn, while the list is still being taken to
+    // its end. On a loaded machine the row may be drawn only after a timer
+    // fires, so the scroll waits for it: a scroll before the send is drawn is
+    // rightly overtaken by the send's own move to the end.
     await page.locator(".messages").evaluate(
       (list) =>
         new Promise((done) => {
           const input = document.querySelector(".composer input")!;
           input.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true, cancelable: true }));
-          setTimeout(() => {
+          const scrollOnceDrawn = () => {
+            const rows = Array.from(list.querySelectorAll(".message"));
+            if (!rows.some((row) => row.textContent?.includes("sent as the list is scrolled"))) {
+              requestAnimationFrame(scrollOnceDrawn);
+              return;
+            }
             list.scrollTo(0, 300);
             requestAnimationFrame(() => requestAnimationFrame(() => requestAnimationFrame(done)));
-          }, 0);
+          };
+          setTimeout(scrollOnceDrawn, 0);
         }),
     );
     expect((await storedState(page)).messages["channel:c_main"].at(-1)?.text).toBe("sent as the list is scrolled");
