@@ -8,8 +8,7 @@
 //
 //   gcc ui/bench/webkit-joined-text.c -o /tmp/webkit-joined-text $(pkg-config --cflags --libs webkit2gtk-4.1)
 //   xvfb-run -a /tmp/webkit-joined-text
-#include <stdio.h>
-#include <webkit2/webkit2.h>
+#include "webkit_probe.h"
 
 static const char *PAGE =
     "<!doctype html><script>"
@@ -32,29 +31,4 @@ static const char *PAGE =
     "}, 0);"
     "</script>";
 
-static void on_title(WebKitWebView *view, GParamSpec *pspec, gpointer loop) {
-  (void)pspec;
-  const char *title = webkit_web_view_get_title(view);
-  if (title && *title) {
-    printf("WebKitGTK %u.%u.%u 4,000,000 Latin-1 characters in localStorage: %s\n", webkit_get_major_version(),
-           webkit_get_minor_version(), webkit_get_micro_version(), title);
-    g_main_loop_quit(loop);
-  }
-}
-
-int main(int argc, char **argv) {
-  gtk_init(&argc, &argv);
-  WebKitWebContext *context = webkit_web_context_new_ephemeral();
-  WebKitWebView *view = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(context));
-  GtkWidget *window = gtk_offscreen_window_new();
-  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
-  gtk_widget_show_all(window);
-  GMainLoop *loop = g_main_loop_new(NULL, FALSE);
-  g_signal_connect(view, "notify::title", G_CALLBACK(on_title), loop);
-  webkit_web_view_load_html(view, PAGE, "http://murmurel.bench/");
-  g_main_loop_run(loop);
-  g_main_loop_unref(loop);
-  gtk_widget_destroy(window);
-  g_object_unref(context);
-  return 0;
-}
+int main(int argc, char **argv) { return run_probe(argc, argv, PAGE, "4,000,000 Latin-1 characters in localStorage"); }
