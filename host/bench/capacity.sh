@@ -7,15 +7,10 @@
 # Usage: host/bench/capacity.sh [resolution]   (characters, default 500; needs a built tree)
 # Without a display it runs itself under Xvfb.
 set -euo pipefail
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 # MURMUREL_BUILD_DIR: a build tree of its own (default build/).
-build="${MURMUREL_BUILD_DIR:-$root/build}/host"
+source "$(dirname "${BASH_SOURCE[0]}")/bench_env.sh"
 resolution=${1:-500}
-
-if [ -z "${DISPLAY:-}" ] && [ -z "${MURMUREL_BENCH_INNER:-}" ]; then
-  exec env MURMUREL_BENCH_INNER=1 xvfb-run --auto-servernum --server-args="-screen 0 1600x1000x24" \
-    dbus-run-session -- "$0" "$@" 2> >(grep -v -i -E 'portal|pw\.conf|dbus-daemon|atspi|spi|max threads|^$' >&2)
-fi
+run_under_display "$@"
 
 driver=${MURMUREL_DRIVER:-$build/murmurel_driver}
 [ -x "$driver" ] || { echo "missing $driver: run scripts/build first" >&2; exit 1; }
