@@ -1,4 +1,4 @@
-import { act, render, renderHook, screen } from "@testing-library/react";
+import { act, render, renderHook, screen, waitFor } from "@testing-library/react";
 import type { ReactNode } from "react";
 import { describe, expect, it, vi } from "vitest";
 import { browserServices } from "../platform/browser";
@@ -8,6 +8,7 @@ import type { WorkspaceState } from "./model";
 import { STORAGE_KEY, storedText } from "./persistence";
 import { createSeedState } from "./seed";
 import { StoreProvider, useSaveStatus, useStore } from "./StoreProvider";
+import { createStore, type Deferral } from "./store";
 
 /** Storage that records every write and can be told to refuse them. */
 function recordingStorage(initial?: string) {
@@ -45,12 +46,16 @@ function renderStoreAndStatus(storage: KeyValueStore) {
 const counterOf = (id: string) => Number(id.split("_").at(-1));
 
 describe("StoreProvider", () => {
-  it("loads the stored state and writes it back once at creation", () => {
+  it("loads the stored state and writes it back once the page is idle, unless the entry holds that text already", async () => {
     const state = { ...createSeedState(), currentUserId: "u_wren" };
-    const { storage, writes } = recordingStorage(JSON.stringify(state));
-    const { result } = renderStore(storage);
-    expect(result.current.state).toEqual(state);
-    expect(writes).toEqual([storedText(state)]);
+    const same = recordingStorage(JSON.stringify(state));
+    expect(renderStore(same.storage).result.current.state).toEqual(state);
+    // Another form of the same state, as an older or hand-edited entry may hold.
+    const spaced = recordingStorage(JSON.stringify(state, null, 1));
+    renderStore(spaced.storage);
+    expect(spaced.writes).toEqual([]);
+    await waitFor(() => expect(spaced.writes).toEqual([storedText(state)]));
+    expect(same.writes).toEqual([]);
   });
 
   it("replaces an unusable entry with the seed right away", () => {
@@ -236,6 +241,46 @@ describe("StoreProvider", () => {
     expect(screen.getByText("nobody")).toBeDefined();
     act(() => api!.resetWorkspace());
     expect(screen.getByText("Tamsin Vale")).toBeDefined();
+  });
+});
+
+describe("createStore", () => {
+  /** A deferral that runs its tasks only when told. */
+  function manualDeferral() {
+    const tasks: (() => void)[] = [];
+    const defer: Deferral = (task) => void tasks.push(task);
+    return { defer, runAll: () => tasks.splice(0).forEach((task) => task()) };
+  }
+  const entry = (state: WorkspaceState) => JSON.stringify(state, null, 1);
+
+  it("drops the start-up write of a loaded workspace when a change writes first", () => {
+    const { storage, writes, stored } = recordingStorage(entry(createSeedState()));
+    const { defer, runAll } = manualDeferral();
+    const store = createStore(storage, defer);
+    store.dispatch({ type: "switchUser", userId: "u_odile" });
+    runAll();
+    expect(writes).toHaveLength(1);
+    expect(stored()!.currentUserId).toBe("u_odile");
+  });
+
+  it("tells its readers how the deferred start-up write went", () => {
+    const { storage, control } = recordingStorage(entry(createSeedState()));
+    const { defer, runAll } = manualDeferral();
+    const store = createStore(storage, defer);
+    const listener = vi.fn();
+    store.subscribe(listener);
+    expect(store.getSaveStatus()).toEqual({ saved: true, lastSavedAt: null });
+    control.refuse = true;
+    runAll();
+    expect(store.getSaveStatus()).toEqual({ saved: false, lastSavedAt: null });
+    expect(listener).toHaveBeenCalledTimes(1);
+  });
+
+  it("writes a new seed at once, without waiting", () => {
+    const { storage, writes } = recordingStorage("{broken");
+    const { defer } = manualDeferral();
+    createStore(storage, defer);
+    expect(writes).toHaveLength(1);
   });
 });
 

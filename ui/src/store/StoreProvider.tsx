@@ -1,7 +1,9 @@
 import { createContext, useContext, useMemo, useState, useSyncExternalStore, type ReactNode } from "react";
 import { usePlatform } from "../platform/PlatformProvider";
-import type { User, WorkspaceState } from "./model";
+import { whenIdle } from "../platform/whenIdle";
+import type { WorkspaceState } from "./model";
 import { createOperations, findUser, type StoreOperations } from "./operations";
+import type { Identified } from "./records";
 import { createStore, type SaveStatus, type Store } from "./store";
 
 interface StoreHandle {
@@ -15,7 +17,7 @@ const StoreContext = createContext<StoreHandle | null>(null);
 export function StoreProvider({ children }: { children: ReactNode }) {
   const { storage } = usePlatform();
   const [handle] = useState<StoreHandle>(() => {
-    const store = createStore(storage);
+    const store = createStore(storage, whenIdle);
     return { store, operations: createOperations(store) };
   });
   return <StoreContext.Provider value={handle}>{children}</StoreContext.Provider>;
@@ -23,7 +25,7 @@ export function StoreProvider({ children }: { children: ReactNode }) {
 
 export interface StoreApi extends StoreOperations {
   state: WorkspaceState;
-  userById(id: string): User | undefined;
+  userById(id: string): Identified | undefined;
 }
 
 function useHandle(): StoreHandle {

@@ -11,17 +11,28 @@ import { assembledStoredText } from "./storedTextCache";
 
 export const STORAGE_KEY = "murmurel.state.v4";
 
-export function loadState(storage: KeyValueStore): WorkspaceState {
+/** The state to start with and, when it was read from the entry, the entry's text. */
+export interface LoadedState {
+  state: WorkspaceState;
+  /** The entry's text when `state` was parsed from it; null when the state is a new seed. */
+  entryText: string | null;
+}
+
+export function readStoredState(storage: KeyValueStore): LoadedState {
   try {
     const text = storage.get(STORAGE_KEY);
     if (text) {
       const parsed: unknown = JSON.parse(text);
-      if (isWorkspaceState(parsed)) return parsed;
+      if (isWorkspaceState(parsed)) return { state: parsed, entryText: text };
     }
   } catch {
     // Unreadable storage or text that is not JSON: fall through to the seed.
   }
-  return createSeedState();
+  return { state: createSeedState(), entryText: null };
+}
+
+export function loadState(storage: KeyValueStore): WorkspaceState {
+  return readStoredState(storage).state;
 }
 
 /**
@@ -42,10 +53,16 @@ export function storedText(state: WorkspaceState, counting: StorageCounting = "u
   return encodeForStorage(JSON.stringify(state), counting);
 }
 
-/** Writes the whole state; true when the engine took it, false when the entry kept its last value. */
-export function saveState(state: WorkspaceState, storage: KeyValueStore): boolean {
+/**
+ * Writes the whole state; true when the engine took it, false when the entry
+ * kept its last value. When the text equals `entryText`, what the entry is
+ * known to hold, the entry is left as it is: setting a text of megabytes
+ * costs the engine about as much as serialising it.
+ */
+export function saveState(state: WorkspaceState, storage: KeyValueStore, entryText?: string): boolean {
   try {
-    storage.set(STORAGE_KEY, assembledStoredText(state, storage.counting));
+    const text = assembledStoredText(state, storage.counting);
+    if (text !== entryText) storage.set(STORAGE_KEY, text);
     return true;
   } catch {
     // Full or unavailable storage, or a state the engine cannot serialise:

@@ -5,7 +5,7 @@
 import type { KeyValueStore } from "../platform/services";
 import type { Action } from "./actions";
 import type { WorkspaceState } from "./model";
-import { loadState, saveState } from "./persistence";
+import { readStoredState, saveState } from "./persistence";
 import { applyAction } from "./reducer";
 
 /** The outcome of the latest write of the state. */
@@ -24,17 +24,48 @@ export interface Store {
   subscribe(listener: () => void): () => void;
 }
 
-export function createStore(storage: KeyValueStore): Store {
-  let state = loadState(storage);
-  let saveStatus: SaveStatus = { saved: false, lastSavedAt: null };
-  const save = () => {
-    if (saveState(state, storage)) saveStatus = { saved: true, lastSavedAt: Date.now() };
+/** Runs a task later, once the page is free; the store's start-up write of a loaded workspace waits on it. */
+export type Deferral = (task: () => void) => void;
+
+const runNow: Deferral = (task) => task();
+
+/**
+ * The store over the workspace in `storage`. Right after it exists, the state
+ * in use is written once: a new seed at once, so that an unusable entry is
+ * replaced straight away; a workspace read from the entry through `defer`,
+ * since it only writes back what the entry holds and, for a big workspace,
+ * costs as much as the rest of the start-up. A change made before then
+ * writes the whole state itself and the start-up write is dropped.
+ */
+export function createStore(storage: KeyValueStore, defer: Deferral = runNow): Store {
+  const loaded = readStoredState(storage);
+  let state = loaded.state;
+  // Until the first write, nothing is waiting to be saved.
+  let saveStatus: SaveStatus = { saved: true, lastSavedAt: null };
+  const save = (entryText?: string) => {
+    if (saveState(state, storage, entryText)) saveStatus = { saved: true, lastSavedAt: Date.now() };
     // A failure after a failure keeps the same status value, so readers of it
     // are not redrawn for nothing.
     else if (saveStatus.saved) saveStatus = { ...saveStatus, saved: false };
   };
-  save();
   const listeners = new Set<() => void>();
+  const notify = () => {
+    for (const listener of listeners) listener();
+  };
+  let startWrite: (() => void) | null = null;
+  if (loaded.entryText === null) save();
+  else {
+    const { entryText } = loaded;
+    const task = () => {
+      if (startWrite !== task) return;
+      startWrite = null;
+      const before = saveStatus;
+      save(entryText);
+      if (saveStatus !== before) notify();
+    };
+    startWrite = task;
+    defer(task);
+  }
   return {
     getState: () => state,
     getSaveStatus: () => saveStatus,
@@ -42,8 +73,9 @@ export function createStore(storage: KeyValueStore): Store {
       const next = applyAction(state, action);
       if (next === state) return;
       state = next;
+      startWrite = null;
       save();
-      for (const listener of listeners) listener();
+      notify();
     },
     subscribe(listener) {
       listeners.add(listener);

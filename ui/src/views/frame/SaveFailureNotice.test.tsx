@@ -7,9 +7,12 @@ import { createSeedState } from "../../store/seed";
 import { formatMessageTime } from "../shared/text";
 import { renderApp } from "../../../test/renderApp";
 
-/** In-memory storage that refuses writes while `refuse` is set. */
+/**
+ * In-memory storage that refuses writes while `refuse` is set. Refusing from
+ * the start, it holds no workspace, so the seed's write at start is refused.
+ */
 function refusingStorage(refuseFromStart = false) {
-  const entries = new Map<string, string>([[STORAGE_KEY, JSON.stringify(createSeedState())]]);
+  const entries = new Map<string, string>(refuseFromStart ? [] : [[STORAGE_KEY, JSON.stringify(createSeedState())]]);
   const control = { refuse: refuseFromStart };
   const storage: KeyValueStore = {
     get: (key) => entries.get(key) ?? null,
@@ -36,6 +39,7 @@ describe("the save-failure notice", () => {
     vi.spyOn(Date, "now").mockReturnValue(lastGood);
     const { storage, control } = refusingStorage();
     const app = renderApp({ services: { storage } });
+    app.store((store) => store.switchUser("u_wren"));
     control.refuse = true;
     app.store((store) => store.switchUser("u_odile"));
 
