@@ -13,9 +13,10 @@
 // 2. Start-up: navigation until the frame after the selected conversation's
 //    newest row is drawn, for a workspace of 50,000 messages over 200
 //    conversations with the selected one holding 10,000, against the seed;
-//    goal ≤ 1.5×. Beside it, the parts of that start-up measured on their own
-//    in the page: parsing the entry, and the write of the whole state that
-//    the store makes right after it is created.
+//    goal ≤ 1.5×. Beside it, parsing the entry measured on its own in the
+//    page. (The store writes a workspace read from its entry back once the
+//    page is idle, after this frame, and sets nothing when the entry already
+//    holds that text.)
 // 3. One change: a send, an edit and a reaction, from the input event to the
 //    DOM change (the store's write of the workspace included), in a workspace
 //    of 10,000 messages in one conversation and in the 50,000-message one,
@@ -233,19 +234,13 @@ async function bareWrite(page) {
   }, STATE_KEY);
 }
 
-/** The parts of a start-up measured alone in the page: parsing the entry and writing the whole state back. */
-async function startupParts(page) {
+/** Parsing the entry, measured alone in the page. */
+async function startupParse(page) {
   return page.evaluate((key) => {
     const text = localStorage.getItem(key);
-    let t0 = performance.now();
-    const state = JSON.parse(text);
-    const parse = performance.now() - t0;
-    t0 = performance.now();
-    // A trailing blank, so that the entry really changes, as a first start's write would.
-    localStorage.setItem(key, `${JSON.stringify(state)} `);
-    const write = performance.now() - t0;
-    localStorage.setItem(key, text);
-    return { chars: text.length, parse, write };
+    const t0 = performance.now();
+    JSON.parse(text);
+    return { chars: text.length, parse: performance.now() - t0 };
   }, STATE_KEY);
 }
 
@@ -290,7 +285,7 @@ try {
   const small = await pageWith(browser, url, workspace(10));
   for (const entry of big) entry.page = await pageWith(browser, url, entry.state);
   const startups = await coldLoads([seedPage, ...big.map((entry) => entry.page)], url, (page, k) =>
-    k === 0 ? null : startupParts(page),
+    k === 0 ? null : startupParse(page),
   );
   const seedLoad = startups.medians[0];
   await seedPage.context().close();
@@ -304,8 +299,7 @@ try {
     entry.parts = {
       chars: parts[0].chars,
       parse: median(parts.map((part) => part.parse)),
-      write: median(parts.map((part) => part.write)),
-      rest: median(parts.map((part, i) => loads[i] - part.parse - part.write)),
+      rest: median(parts.map((part, i) => loads[i] - part.parse)),
     };
     entry.changes = await changes(page);
     entry.write = await bareWrite(page);
@@ -313,15 +307,14 @@ try {
   }
 
   console.log(`\nStart-up with the selected conversation drawn (goal: ≤ 1.5× the seed's)`);
-  line(["workspace                                     ", "  start-up    ratio", " entry chars", " parse alone", " write alone", " the rest"]);
-  line(["seed".padEnd(46), `${ms(seedLoad)} ${times(1)}`, "".padStart(12), "".padStart(12), "".padStart(12), ""]);
+  line(["workspace                                     ", "  start-up    ratio", " entry chars", " parse alone", " the rest"]);
+  line(["seed".padEnd(46), `${ms(seedLoad)} ${times(1)}`, "".padStart(12), "".padStart(12), ""]);
   for (const entry of big) {
     line([
       entry.name.padEnd(46),
       `${ms(entry.load)} ${times(entry.load / seedLoad)}`,
       String(entry.parts.chars).padStart(12),
       ms(entry.parts.parse).padStart(12),
-      ms(entry.parts.write).padStart(12),
       ms(entry.parts.rest),
     ]);
   }
@@ -341,9 +334,8 @@ try {
     }
   }
   console.log(
-    "\nparse alone: JSON.parse of the entry; write alone: JSON.stringify of the parsed state and setItem of its text, as the" +
-      "\nstore does once right after start; each measured right after a load. The rest: each load less its two parts, which" +
-      "\nis mostly loading the page and the first render.",
+    "\nparse alone: JSON.parse of the entry, measured right after a load. The rest: each load less its parse, which is" +
+      "\nmostly loading the page and the first render.",
   );
 } finally {
   await browser.close();
