@@ -1,12 +1,11 @@
 import { useMemo, useState } from "react";
-import type { User } from "../store/model";
-import { isJsonObject } from "../store/model";
+import type { Identified } from "../store/records";
+import { isIdentified, userText } from "../store/records";
 import { useStore } from "../store/StoreProvider";
 import { Avatar } from "../views/shared/Avatar";
 import { Modal } from "../views/shared/Modal";
 import { userLabel } from "../views/shared/text";
 import { DialogFooter } from "./DialogFooter";
-import { ownText } from "../store/records";
 import { useRowWindow } from "../views/shared/useRowWindow";
 
 // A row's height before it is measured: a 28 px avatar, 7 px paddings and a 1 px border.
@@ -29,7 +28,7 @@ export function NewMessageDialog({ onClose, onStart }: NewMessageDialogProps) {
   const people = useMemo(
     () =>
       state.users.filter(
-        (user): user is User => isJsonObject(user) && typeof user.id === "string" && user.id !== state.currentUserId,
+        (user): user is Identified => isIdentified(user) && user.id !== state.currentUserId,
       ),
     [state.users, state.currentUserId],
   );
@@ -55,7 +54,7 @@ export function NewMessageDialog({ onClose, onStart }: NewMessageDialogProps) {
           const user = people[index];
           const isPicked = picked.has(user.id);
           const label = userLabel(user);
-          const handle = `@${ownText(user, "name")}`;
+          const handle = `@${userText(user, "name")}`;
           return (
             // Ids are not guaranteed unique in an imported file, so the position joins the key.
             <li key={`${index}:${user.id}`} {...props}>

@@ -1,12 +1,12 @@
 import { useEffect, useId, useMemo, useRef, useState } from "react";
-import type { User } from "../store/model";
-import { isJsonObject } from "../store/model";
+import type { StoredUser } from "../store/model";
+import type { Identified } from "../store/records";
+import { isIdentified, userText } from "../store/records";
 import { useStore } from "../store/StoreProvider";
 import { Avatar } from "../views/shared/Avatar";
 import { Modal } from "../views/shared/Modal";
 import { userLabel } from "../views/shared/text";
 import { UserForm } from "./UserForm";
-import { ownText } from "../store/records";
 import { useRowWindow } from "../views/shared/useRowWindow";
 import { statusLabel, type UserFields } from "./userFields";
 
@@ -15,7 +15,7 @@ export interface PeopleManagerProps {
   onClose: () => void;
 }
 
-type View = { mode: "list"; cameBack: boolean } | { mode: "add" } | { mode: "edit"; user: User };
+type View = { mode: "list"; cameBack: boolean } | { mode: "add" } | { mode: "edit"; user: Identified };
 
 const TITLES = { list: "Manage users", add: "Add user", edit: "Edit user" } as const;
 const WIDTHS = { list: 540, add: 460, edit: 460 } as const;
@@ -25,10 +25,10 @@ const ROW_HEIGHT = 56;
 const LONG_LIST_HEIGHT = "50vh";
 
 /** The second line of a row: handle, title and status, with a dash for what is empty. */
-function rowDetails(user: User): string {
-  const title = ownText(user, "title");
-  const status = statusLabel(ownText(user, "status"));
-  return `@${ownText(user, "name")} \u00b7 ${title || "\u2014"} \u00b7 ${status || "\u2014"}`;
+function rowDetails(user: StoredUser): string {
+  const title = userText(user, "title");
+  const status = statusLabel(userText(user, "status"));
+  return `@${userText(user, "name")} \u00b7 ${title || "\u2014"} \u00b7 ${status || "\u2014"}`;
 }
 
 /**
@@ -39,16 +39,13 @@ export function PeopleManager({ initialMode, onClose }: PeopleManagerProps) {
   const { state, addUser, editUser, deleteUser, switchUser } = useStore();
   const [view, setView] = useState<View>(initialMode === "add" ? { mode: "add" } : { mode: "list", cameBack: false });
   // Kept across visits to the forms, until confirmed, cancelled or replaced.
-  const [pending, setPending] = useState<User | null>(null);
+  const [pending, setPending] = useState<Identified | null>(null);
   const [confirmRequests, setConfirmRequests] = useState(0);
   const confirmCancelRef = useRef<HTMLButtonElement>(null);
   const addButtonRef = useRef<HTMLButtonElement>(null);
   const confirmTextId = useId();
 
-  const users = useMemo(
-    () => state.users.filter((user): user is User => isJsonObject(user) && typeof user.id === "string"),
-    [state.users],
-  );
+  const users = useMemo(() => state.users.filter(isIdentified), [state.users]);
   // Only list mode draws rows, but a hook is called in every mode. A long list
   // scrolls by itself, so the bar above and a confirmation below stay in view.
   const rowWindow = useRowWindow({
@@ -74,13 +71,13 @@ export function PeopleManager({ initialMode, onClose }: PeopleManagerProps) {
     leaveAdd();
   };
 
-  const submitEdit = (user: User, fields: UserFields) => {
+  const submitEdit = (user: Identified, fields: UserFields) => {
     // The id and anything else the record carries stay as they were.
     editUser({ ...user, ...fields });
     backToList();
   };
 
-  const askDelete = (user: User) => {
+  const askDelete = (user: Identified) => {
     setPending(user);
     setConfirmRequests((count) => count + 1);
   };
@@ -130,7 +127,7 @@ export function PeopleManager({ initialMode, onClose }: PeopleManagerProps) {
                 <Avatar user={user} size={40} showStatus />
                 <div className="user-row-main">
                   <div className="user-row-name">
-                    <span>{ownText(user, "displayName")}</span>
+                    <span>{userText(user, "displayName")}</span>
                     {isCurrent && <span className="you-tag">you</span>}
                   </div>
                   <div className="user-row-sub">{rowDetails(user)}</div>

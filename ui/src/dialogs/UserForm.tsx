@@ -1,5 +1,5 @@
 import { useId, useState, type FormEvent } from "react";
-import type { User } from "../store/model";
+import type { StoredUser, UserStatus } from "../store/model";
 import { AVATAR_COLORS, randomAvatarColor } from "../store/model";
 import { isImageDataUrl } from "../views/shared/image";
 import { initialsOf } from "../views/shared/text";
@@ -7,12 +7,12 @@ import { DialogFooter } from "./DialogFooter";
 import { ImageEditorActions } from "./ImageEditorActions";
 import { PHOTO_MESSAGES, useImageUpload } from "./imageUpload";
 import { TextField } from "./TextField";
-import { ownText } from "../store/records";
+import { userText } from "../store/records";
 import { STATUS_OPTIONS, statusLabel, userFieldsFrom, type UserFields } from "./userFields";
 
 export interface UserFormProps {
   /** The user being edited; none for a new user. */
-  initial?: User;
+  initial?: StoredUser;
   submitLabel: string;
   onSubmit: (fields: UserFields) => void;
   onCancel: () => void;
@@ -24,14 +24,14 @@ const PREVIEW_SIZE = 56;
  * Entries start from `initial`, or empty for a new user; a field the record
  * lacks (or holds as something other than text) starts empty as well.
  */
-function initialEntries(initial: User | undefined) {
-  const status = ownText(initial, "status");
-  const color = ownText(initial, "avatarColor");
-  const photo = ownText(initial, "avatar");
+function initialEntries(initial: StoredUser | undefined) {
+  const status = userText(initial, "status");
+  const color = userText(initial, "avatarColor");
+  const photo = userText(initial, "avatar");
   return {
-    fullName: ownText(initial, "displayName"),
-    userName: ownText(initial, "name"),
-    title: ownText(initial, "title"),
+    fullName: userText(initial, "displayName"),
+    userName: userText(initial, "name"),
+    title: userText(initial, "title"),
     status: status !== "" ? status : "active",
     avatarColor: color !== "" ? color : randomAvatarColor(),
     photo: photo !== "" ? photo : null,
@@ -53,7 +53,7 @@ export function UserForm({ initial, submitLabel, onSubmit, onCancel }: UserFormP
   const colorLabelId = useId();
 
   // An imported status outside the three stays selectable, so saving other changes keeps it.
-  const statuses: string[] = STATUS_OPTIONS.includes(status as User["status"]) ? [...STATUS_OPTIONS] : [...STATUS_OPTIONS, status];
+  const statuses: string[] = STATUS_OPTIONS.includes(status as UserStatus) ? [...STATUS_OPTIONS] : [...STATUS_OPTIONS, status];
   const previewInitials = fullName !== "" ? initialsOf(fullName) : userName !== "" ? initialsOf(userName) : "?";
   const shownPhoto = isImageDataUrl(photo) ? photo : null;
 

@@ -6,7 +6,7 @@ import { DialogFooter } from "./DialogFooter";
 import { ImageEditorActions } from "./ImageEditorActions";
 import { LOGO_MESSAGES, useImageUpload } from "./imageUpload";
 import { TextField } from "./TextField";
-import { ownText } from "../store/records";
+import { workspaceLogo } from "../store/records";
 
 // A no-break space keeps "2 MB" together.
 const LOGO_HINT =
@@ -22,11 +22,8 @@ export interface WorkspaceSettingsDialogProps {
  */
 export function WorkspaceSettingsDialog({ onClose }: WorkspaceSettingsDialogProps) {
   const { state, setWorkspace } = useStore();
-  const [name, setName] = useState(() => ownText(state.workspace, "name"));
-  const [logo, setLogo] = useState<string | null>(() => {
-    const stored = ownText(state.workspace, "logo");
-    return stored !== "" ? stored : null;
-  });
+  const [name, setName] = useState(state.workspace.name);
+  const [logo, setLogo] = useState<string | null>(() => workspaceLogo(state.workspace) || null);
   const [error, setError] = useState("");
   const uploadLogo = useImageUpload(LOGO_MESSAGES, setLogo, setError);
   const logoLabelId = useId();

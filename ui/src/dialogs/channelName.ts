@@ -1,6 +1,7 @@
 // Rules for naming a new channel, kept apart from the dialog so they can be
 // tested as plain functions.
-import { ownValue } from "../store/records";
+import type { StoredChannel } from "../store/model";
+import { channelText } from "../store/records";
 
 /**
  * The stored form of a typed channel name. The order matters: trimming comes
@@ -17,8 +18,8 @@ export function normalizeChannelName(typed: string): string {
  * duplicate test compares whole strings exactly, so an imported "General"
  * leaves room for "general".
  */
-export function channelNameError(name: string, channels: readonly unknown[]): string | null {
+export function channelNameError(name: string, channels: readonly StoredChannel[]): string | null {
   if (name === "") return "Channel name is required.";
-  if (channels.some((channel) => ownValue(channel, "name") === name)) return `#${name} already exists.`;
+  if (channels.some((channel) => channelText(channel, "name") === name)) return `#${name} already exists.`;
   return null;
 }

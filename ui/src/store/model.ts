@@ -44,7 +44,8 @@ export interface Message {
   reactions?: Reactions;
 }
 
-export interface WorkspaceState {
+/** A state whose records all have the shapes above: the seed, or what a test or a benchmark builds itself. */
+export interface WellFormedState {
   workspace: Workspace;
   users: User[];
   channels: Channel[];
@@ -52,6 +53,49 @@ export interface WorkspaceState {
   currentUserId: string;
   /** Conversation key → messages in the order they were sent. */
   messages: Record<string, Message[]>;
+}
+
+// The records above are what the program makes. A state read from storage or
+// an import is tested only at its top level (`isWorkspaceState`), so what it
+// holds inside is typed for what it may be: any JSON value, which has no
+// member to read. The readers in records.ts are the way in, so the compiler,
+// not a habit, keeps a view from reading `user.name` unchecked. A record the
+// program makes goes into such a place as it is.
+
+/** Any JSON value. `object` rather than a map of unknown members, so that no member can be read off it. */
+export type AnyJson = object | string | number | boolean | null;
+
+/** What may stand where a T belongs in a stored or imported state: the T, or any other JSON value. */
+export type Unchecked<T> = T | AnyJson;
+
+/** An `Unchecked<T>` known to be an object: still no member to read. */
+export type UncheckedRecord<T> = T | object;
+
+export type StoredUser = Unchecked<User>;
+export type StoredChannel = Unchecked<Channel>;
+export type StoredDmGroup = Unchecked<DmGroup>;
+export type StoredMessage = Unchecked<Message>;
+
+/** Emoji → ids of the users who reacted, as a stored message may hold them: the lists are unchecked. */
+export type StoredReactions = { readonly [emoji: string]: unknown };
+
+/** Conversation key → messages in the order they were sent; a value may also be no list at all. */
+export type StoredMessages = { readonly [key: string]: Unchecked<StoredMessage[]> };
+
+/** The workspace record: its `name` is tested with the state, its `logo` is not. */
+export interface StoredWorkspace {
+  name: string;
+  logo?: unknown;
+}
+
+/** The workspace as the store holds it, read from storage, imported or made. */
+export interface WorkspaceState {
+  workspace: StoredWorkspace;
+  users: StoredUser[];
+  channels: StoredChannel[];
+  dmGroups: StoredDmGroup[];
+  currentUserId: string;
+  messages: StoredMessages;
 }
 
 export type ConversationRef =
@@ -121,7 +165,8 @@ export function isJsonObject(value: unknown): value is Record<string, unknown> {
 
 /**
  * The one test a stored or imported state must pass. Only the top-level shape
- * is checked; the records inside are not, so every reader stays defensive.
+ * is checked; the records inside are not, which `WorkspaceState` says by
+ * typing them `Unchecked`.
  *
  * A `messages` value that is a JSON array passes: it then acts as a map keyed
  * "0", "1", … (what its own properties are), and the first change to

@@ -1,8 +1,9 @@
 // The store operations: where ids, the author, the reacting user and the clock
 // are filled in before an action is applied. They never check their input.
 import type { MessageAddress } from "./actions";
-import type { Channel, Message, User, Workspace, WorkspaceState } from "./model";
+import type { Channel, Message, UncheckedRecord, User, Workspace, WorkspaceState } from "./model";
 import { newId } from "./model";
+import type { Identified } from "./records";
 import { hasId, messageList, ownValue } from "./records";
 import type { Store } from "./store";
 
@@ -11,7 +12,7 @@ import type { Store } from "./store";
  * shows it. A record is addressed by its place in its list, so one without an
  * id, or one whose id another message shares, is changed alone.
  */
-export type MessageTarget = string | Message;
+export type MessageTarget = string | UncheckedRecord<Message>;
 
 export interface StoreOperations {
   setWorkspace(workspace: Workspace): void;
@@ -72,6 +73,6 @@ export function createOperations(store: Store): StoreOperations {
 }
 
 /** The first user with this id, or undefined. */
-export function findUser(state: WorkspaceState, id: string): User | undefined {
+export function findUser(state: WorkspaceState, id: string): Identified | undefined {
   return state.users.find((user) => hasId(user, id));
 }

@@ -1,8 +1,21 @@
-// Defensive readers. A stored or imported state passes `isWorkspaceState`
-// without its records being checked, so anything inside may have the wrong
-// shape; these read it without throwing and without trusting inherited keys.
+// The readers of stored records. A stored or imported state passes
+// `isWorkspaceState` without its records being checked, so its records are
+// typed `Unchecked` (model.ts), which has no member to read: these functions
+// are the way in. They never throw, read own members only (never inherited
+// keys such as "constructor"), and give a typed result, so what a view gets
+// is what was checked. They read in place and keep every record the same
+// object, which the reducer's sharing and the views' memos rely on.
 import { isJsonObject } from "./model";
-import type { Message, Reactions } from "./model";
+import type {
+  Channel,
+  StoredChannel,
+  StoredMessage,
+  StoredMessages,
+  StoredReactions,
+  StoredUser,
+  StoredWorkspace,
+  User,
+} from "./model";
 
 export function hasOwn(object: object, key: string): boolean {
   return Object.prototype.hasOwnProperty.call(object, key);
@@ -21,27 +34,56 @@ export function ownText(record: unknown, key: string): string {
   return typeof value === "string" ? value : "";
 }
 
+/** The names of T's members that hold text (or may: `avatar` is text or null). */
+type TextMember<T> = { [K in keyof T]-?: [Extract<T[K], string>] extends [never] ? never : K }[keyof T] & string;
+
+/** A user's text member, or "" when it is missing or not text. */
+export function userText(user: StoredUser | undefined, member: TextMember<User>): string {
+  return ownText(user, member);
+}
+
+/** A channel's text member, or "" when it is missing or not text. */
+export function channelText(channel: StoredChannel | undefined, member: TextMember<Channel>): string {
+  return ownText(channel, member);
+}
+
+/** Only a channel whose `isPrivate` is true is private. */
+export function isPrivateChannel(channel: StoredChannel | undefined): boolean {
+  return ownValue(channel, "isPrivate") === true;
+}
+
+/** The workspace's logo when it is text, else null. */
+export function workspaceLogo(workspace: StoredWorkspace): string | null {
+  const logo = ownValue(workspace, "logo");
+  return typeof logo === "string" ? logo : null;
+}
+
+/** A record found by its id: an object whose own `id` is text. Its other members are still unchecked. */
+export interface Identified {
+  readonly id: string;
+}
+
+/** True when `record` is an object whose own `id` is text. */
+export function isIdentified(record: unknown): record is Identified {
+  return isJsonObject(record) && typeof ownValue(record, "id") === "string";
+}
+
 /** True when `record` is an object whose own `id` is the text `id`; a record without an id matches nothing. */
-export function hasId(record: unknown, id: string): boolean {
+export function hasId(record: unknown, id: string): record is Identified {
   return typeof id === "string" && isJsonObject(record) && ownValue(record, "id") === id;
 }
 
 /** The id of the first user whose own `id` is text: who becomes current when the current user is gone. */
-export function firstUserId(users: readonly unknown[]): string | undefined {
-  for (const user of users) {
-    const id = ownValue(user, "id");
-    if (typeof id === "string") return id;
-  }
-  return undefined;
+export function firstUserId(users: readonly StoredUser[]): string | undefined {
+  return users.find(isIdentified)?.id;
 }
 
-/** The list filed under `key`, or an empty list when there is none or it is not a list. */
-const NO_MESSAGES: readonly Message[] = Object.freeze([]);
+const NO_MESSAGES: readonly StoredMessage[] = Object.freeze([]);
 
-/** The list under a key, or one shared empty list, so a missing list keeps its identity between reads. */
-export function messageList(messages: Record<string, Message[]>, key: string): readonly Message[] {
+/** The list under a key, or one shared empty list when there is none or it is not a list, so a missing list keeps its identity between reads. */
+export function messageList(messages: StoredMessages, key: string): readonly StoredMessage[] {
   const list = ownValue(messages, key);
-  return Array.isArray(list) ? (list as Message[]) : NO_MESSAGES;
+  return Array.isArray(list) ? (list as StoredMessage[]) : NO_MESSAGES;
 }
 
 /**
@@ -59,31 +101,33 @@ export function memberIdsOf(record: unknown): string[] {
   return stringsOf(ownValue(record, "memberIds"));
 }
 
+const NO_REACTIONS: StoredReactions = Object.freeze({});
+
 /** A message's reactions as a map, empty when absent or not an object. */
-export function reactionsOf(message: unknown): Reactions {
+export function reactionsOf(message: StoredMessage): StoredReactions {
   const reactions = ownValue(message, "reactions");
-  return isJsonObject(reactions) ? (reactions as Reactions) : {};
+  return isJsonObject(reactions) ? reactions : NO_REACTIONS;
 }
 
 /** The ids that reacted with one emoji, without entries that are not strings; empty when absent or not a list. */
-export function reactorsOf(reactions: Reactions, emoji: string): string[] {
+export function reactorsOf(reactions: StoredReactions, emoji: string): string[] {
   return stringsOf(ownValue(reactions, emoji));
 }
 
 /** Every entry of the list under one emoji, ids or not; empty when absent or not a list. */
-export function reactionEntriesOf(reactions: Reactions, emoji: string): readonly unknown[] {
+export function reactionEntriesOf(reactions: StoredReactions, emoji: string): readonly unknown[] {
   const list = ownValue(reactions, emoji);
   return Array.isArray(list) ? list : [];
 }
 
 /** A copy of `object` with `key` set: an existing member keeps its place, a new one goes last. */
-export function withMember<T>(object: Record<string, T>, key: string, value: T): Record<string, T> {
+export function withMember<T>(object: { readonly [key: string]: T }, key: string, value: T): Record<string, T> {
   // A computed key defines an own property even for "__proto__".
   return { ...object, [key]: value };
 }
 
 /** A copy of `object` without `key`. */
-export function withoutMember<T>(object: Record<string, T>, key: string): Record<string, T> {
+export function withoutMember<T>(object: { readonly [key: string]: T }, key: string): Record<string, T> {
   const { [key]: _removed, ...rest } = object;
   return rest;
 }

@@ -1,9 +1,10 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Action } from "./actions";
-import type { Message, WorkspaceState } from "./model";
+import type { Message, WellFormedState, WorkspaceState } from "./model";
 import { channelKey, dmKey, isWorkspaceState } from "./model";
 import { applyAction } from "./reducer";
 import { createSeedState } from "./seed";
+import { wellFormed } from "../../test/wellFormed";
 
 const NOW = 1_750_000_000_000;
 const GENERAL = channelKey("c_general");
@@ -23,14 +24,14 @@ function deepFreeze<T>(value: T): T {
   return value;
 }
 
-function seed(): WorkspaceState {
+function seed(): WellFormedState {
   return deepFreeze(createSeedState());
 }
 
 const ids = (records: readonly unknown[]) => records.map((record) => (record as { id: string }).id);
-const memberIds = (state: WorkspaceState, id: string) =>
+const memberIds = (state: WellFormedState, id: string) =>
   [...state.channels, ...state.dmGroups].find((record) => record.id === id)?.memberIds;
-const firstId = (state: WorkspaceState, key: string) => state.messages[key][0].id;
+const firstId = (state: WellFormedState, key: string) => state.messages[key][0].id;
 
 beforeEach(() => {
   vi.spyOn(Date, "now").mockReturnValue(NOW);
@@ -42,10 +43,10 @@ afterEach(() => {
 
 interface Case {
   name: string;
-  action: (state: WorkspaceState) => Action;
+  action: (state: WellFormedState) => Action;
   /** Top-level members that may be replaced; every other one must be the same object. */
   changes: Member[];
-  check: (after: WorkspaceState, before: WorkspaceState) => void;
+  check: (after: WellFormedState, before: WellFormedState) => void;
 }
 
 const newUser = {
@@ -232,7 +233,7 @@ const cases: Case[] = [
     action: () => ({ type: "reset" }),
     changes: MEMBERS,
     check: (after, before) => {
-      const strip = (state: WorkspaceState) =>
+      const strip = (state: WellFormedState) =>
         Object.values(state.messages).map((list) => list.map(({ authorId, text }) => ({ authorId, text })));
       expect({ ...after, messages: null }).toEqual({ ...before, messages: null });
       expect(strip(after)).toEqual(strip(before));
@@ -241,7 +242,7 @@ const cases: Case[] = [
   },
 ];
 
-const REPLACEMENT: WorkspaceState = {
+const REPLACEMENT: WellFormedState = {
   workspace: { name: "", logo: null },
   users: [],
   channels: [],
@@ -258,10 +259,10 @@ describe("applyAction", () => {
     for (const member of MEMBERS) {
       if (!changes.includes(member)) expect(after[member], member).toBe(before[member]);
     }
-    check(after, before);
+    check(wellFormed(after), before);
   });
 
-  it.each<[string, (state: WorkspaceState) => Action]>([
+  it.each<[string, (state: WellFormedState) => Action]>([
     ["ensureDmGroup of an existing member set in another order", () => ({
       type: "ensureDmGroup",
       group: { id: "d_again", memberIds: ["u_odile", "u_tamsin", "u_rufus"] },
@@ -287,7 +288,7 @@ describe("toggleReaction order", () => {
   const toggle = (state: WorkspaceState, emoji: string, userId: string) =>
     applyAction(state, { type: "toggleReaction", key: "k", messageId: "m_1", emoji, userId });
   const reactionsAfter = (state: WorkspaceState, ...steps: [string, string][]) =>
-    steps.reduce((s, [emoji, user]) => toggle(s, emoji, user), state).messages.k[0].reactions;
+    wellFormed(steps.reduce((s, [emoji, user]) => toggle(s, emoji, user), state)).messages.k[0].reactions;
 
   it.each<[string, Message["reactions"] | undefined, [string, string][], Message["reactions"]]>([
     ["the same toggle twice leaves a present, empty map", undefined, [["👍", "u_a"], ["👍", "u_a"]], {}],
@@ -307,7 +308,7 @@ describe("toggleReaction order", () => {
       ...REPLACEMENT,
       messages: { k: [message, { ...message, id: "m_2" }, { ...message, text: "same id" }] },
     });
-    const after = toggle(state, "👍", "u_a");
+    const after = wellFormed(toggle(state, "👍", "u_a"));
     expect(after.messages.k.map((m) => m.reactions)).toEqual([{ "👍": ["u_a"] }, undefined, { "👍": ["u_a"] }]);
     expect(after.messages.k[1]).toBe(state.messages.k[1]);
   });
@@ -334,7 +335,7 @@ describe("a messages value that is a JSON array", () => {
   });
 
   it("reads an index key as a conversation key", () => {
-    const next = applyAction(withArray(), { type: "editMessage", key: "0", messageId: "m_old", text: "edited" });
+    const next = wellFormed(applyAction(withArray(), { type: "editMessage", key: "0", messageId: "m_old", text: "edited" }));
     expect(next.messages["0"][0]).toMatchObject({ text: "edited" });
   });
 });
@@ -351,6 +352,8 @@ describe("messages addressed by their place in the list", () => {
     null,
   ];
   const state = () => deepFreeze({ ...REPLACEMENT, messages: { k: list() as Message[] } });
+  // The entries under "k", for reading the records among them.
+  const entries = (state: WorkspaceState) => state.messages.k as Message[];
   const edit = (position: number, messageId = ""): Action => ({ type: "editMessage", key: "k", messageId, position, text: "edited" });
   const react = (position: number, emoji: string, userId: string): Action => ({
     type: "toggleReaction",
@@ -377,7 +380,7 @@ describe("messages addressed by their place in the list", () => {
   ])("%s changes that record alone", (_name, action, changed, check) => {
     const before = state();
     const after = applyAction(before, action);
-    after.messages.k.forEach((message, index) => {
+    entries(after).forEach((message, index) => {
       if (index === changed) check(message);
       else expect(message, `entry ${index}`).toBe(before.messages.k[index]);
     });
@@ -387,12 +390,12 @@ describe("messages addressed by their place in the list", () => {
   it("by id alone, a message without an id is never matched", () => {
     const before = state();
     const after = applyAction(before, { type: "editMessage", key: "k", messageId: undefined as unknown as string, text: "x" });
-    after.messages.k.forEach((message, index) => expect(message).toBe(before.messages.k[index]));
+    entries(after).forEach((message, index) => expect(message).toBe(before.messages.k[index]));
   });
 
   it("an emptied list that still holds entries that are not ids is kept", () => {
     const before = deepFreeze({ ...REPLACEMENT, messages: { k: [{ id: "m", authorId: "u", text: "t", ts: 1, reactions: { "👍": [0, "u_a"] } }] as never } });
     const after = applyAction(before, { type: "toggleReaction", key: "k", messageId: "m", emoji: "👍", userId: "u_a" });
-    expect(after.messages.k[0].reactions).toEqual({ "👍": [0] });
+    expect(entries(after)[0].reactions).toEqual({ "👍": [0] });
   });
 });

@@ -2,7 +2,7 @@
 // what it changes, so untouched records stay the same objects and views can
 // memoise on identity.
 import type { Action, MessageAddress } from "./actions";
-import type { Message, WorkspaceState } from "./model";
+import type { Message, StoredMessage, UncheckedRecord, WorkspaceState } from "./model";
 import { dmKey, isJsonObject } from "./model";
 import { firstUserId, hasId, memberIdsOf, messageList, ownValue, reactionEntriesOf, reactionsOf, withMember, withoutMember } from "./records";
 import { createSeedState } from "./seed";
@@ -53,12 +53,10 @@ export function applyAction(state: WorkspaceState, action: Action): WorkspaceSta
         const reactions = reactionsOf(message);
         // Entries that are not ids stay where they are: the toggle adds or
         // removes the user and nothing else.
-        const entries: readonly unknown[] = reactionEntriesOf(reactions, action.emoji);
-        const next = (
-          entries.includes(action.userId)
-            ? entries.filter((entry) => entry !== action.userId)
-            : [...entries, action.userId]
-        ) as string[];
+        const entries = reactionEntriesOf(reactions, action.emoji);
+        const next = entries.includes(action.userId)
+          ? entries.filter((entry) => entry !== action.userId)
+          : [...entries, action.userId];
         return {
           ...message,
           reactions:
@@ -80,7 +78,7 @@ export function applyAction(state: WorkspaceState, action: Action): WorkspaceSta
   }
 }
 
-function withList(state: WorkspaceState, key: string, list: Message[]): WorkspaceState {
+function withList(state: WorkspaceState, key: string, list: StoredMessage[]): WorkspaceState {
   // Spreading also turns a `messages` array from an old or hand-made file into a map.
   return { ...state, messages: withMember(state.messages, key, list) };
 }
@@ -88,12 +86,11 @@ function withList(state: WorkspaceState, key: string, list: Message[]): Workspac
 function updateMessages(
   state: WorkspaceState,
   { key, messageId, position }: MessageAddress,
-  update: (message: Message) => Message,
+  update: (message: UncheckedRecord<Message>) => StoredMessage,
 ): WorkspaceState {
-  const addressed =
-    position === undefined
-      ? (message: Message) => hasId(message, messageId)
-      : (message: Message, index: number) => index === position && isJsonObject(message);
+  // Only objects are changed: by their place when one is given, else by their id.
+  const addressed = (message: StoredMessage, index: number): message is UncheckedRecord<Message> =>
+    position === undefined ? hasId(message, messageId) : index === position && isJsonObject(message);
   const list = messageList(state.messages, key).map((message, index) =>
     addressed(message, index) ? update(message) : message,
   );

@@ -1,10 +1,10 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import type { WorkspaceState } from "./model";
+import type { WellFormedState } from "./model";
 import { dmKey } from "./model";
 
 const MINUTE = 60_000;
 
-async function freshSeed(now: Date): Promise<WorkspaceState> {
+async function freshSeed(now: Date): Promise<WellFormedState> {
   vi.resetModules();
   vi.useFakeTimers({ now });
   const { createSeedState } = await import("./seed");

@@ -1,6 +1,6 @@
 // The workspace shown when there is nothing of the user's own yet: at the first
 // start, after an unusable stored entry, and after a reset.
-import type { Channel, DmGroup, Message, User, UserStatus, WorkspaceState } from "./model";
+import type { Channel, DmGroup, Message, User, UserStatus, WellFormedState } from "./model";
 import { channelKey, dmKey, newId } from "./model";
 
 const MINUTE = 60_000;
@@ -19,7 +19,7 @@ const SEED_USERS: readonly SeedUser[] = [
 /** [author, text, minutes before the reference time] */
 type SeedMessage = [authorId: string, text: string, minutesAgo: number];
 
-export function createSeedState(): WorkspaceState {
+export function createSeedState(): WellFormedState {
   const now = Date.now();
 
   const users: User[] = SEED_USERS.map(([id, name, displayName, title, avatarColor, status]) => ({

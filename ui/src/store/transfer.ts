@@ -4,7 +4,7 @@
 import { hostBridge } from "../platform/host";
 import type { ChosenFile, PlatformServices } from "../platform/services";
 import { formatJson, MAX_NESTING, nestsDeeperThan } from "./jsonText";
-import type { User, WorkspaceState } from "./model";
+import type { WorkspaceState } from "./model";
 import { isJsonObject, isWorkspaceState } from "./model";
 import { firstUserId, hasId, hasOwn, ownValue } from "./records";
 
@@ -130,7 +130,7 @@ export function readImportedState(text: string): WorkspaceState {
 // that are not objects as they are.
 function repairState(state: WorkspaceState): WorkspaceState {
   const users = state.users.map((user) =>
-    isJsonObject(user) && !hasOwn(user, "avatar") ? ({ ...user, avatar: null } as User) : user,
+    isJsonObject(user) && !hasOwn(user, "avatar") ? { ...user, avatar: null } : user,
   );
   let currentUserId = state.currentUserId;
   if (!users.some((user) => hasId(user, currentUserId))) {

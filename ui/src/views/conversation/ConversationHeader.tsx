@@ -1,5 +1,4 @@
 import { memo } from "react";
-import type { User } from "../../store/model";
 import { DmBadge } from "../shared/DmBadge";
 import { Facepile } from "../shared/Facepile";
 import {
@@ -35,7 +34,7 @@ const HEAD_BUTTONS = [
 
 /** Title row of the conversation with its (inert) header buttons. */
 export const ConversationHeader = memo(function ConversationHeader({ info }: { info: ConversationInfo }) {
-  const members: readonly User[] = info.channelMembers;
+  const members = info.channelMembers;
   return (
     <header className="conv-head">
       <div className="conv-head-left">

@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import type { ConversationRef, User } from "../../store/model";
-import { isJsonObject } from "../../store/model";
-import { messageList, ownValue } from "../../store/records";
+import type { ConversationRef, StoredUser } from "../../store/model";
+import type { Identified } from "../../store/records";
+import { isIdentified, messageList } from "../../store/records";
 import { useStore } from "../../store/StoreProvider";
 import { Avatar } from "../shared/Avatar";
 import { Composer } from "./Composer";
@@ -25,11 +25,10 @@ function idle(key: string): Interaction {
 }
 
 /** The first user with each id, as the store's `userById` finds them, for lookups by the header and the rows. */
-function indexUsers(users: readonly User[]): Map<string, User> {
-  const byId = new Map<string, User>();
+function indexUsers(users: readonly StoredUser[]): Map<string, Identified> {
+  const byId = new Map<string, Identified>();
   for (const user of users) {
-    const id = ownValue(user, "id");
-    if (isJsonObject(user) && typeof id === "string" && !byId.has(id)) byId.set(id, user);
+    if (isIdentified(user) && !byId.has(user.id)) byId.set(user.id, user);
   }
   return byId;
 }

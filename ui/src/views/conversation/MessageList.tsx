@@ -11,7 +11,7 @@ import {
   type ReactNode,
 } from "react";
 import { flushSync } from "react-dom";
-import type { User } from "../../store/model";
+import type { Identified } from "../../store/records";
 import type { ListItem } from "./blocks";
 import { estimateEntrySize, listEntries, type ListEntry } from "./listEntries";
 import { messageAuthorId } from "./messageFields";
@@ -38,7 +38,7 @@ export interface MessageListProps {
   items: readonly ListItem[];
   /** Number of stored entries under the key: the list goes to its end whenever it changes. */
   storedCount: number;
-  usersById: ReadonlyMap<string, User>;
+  usersById: ReadonlyMap<string, Identified>;
   currentUserId: string;
   actions: RowActions;
   pointerRow: string | null;

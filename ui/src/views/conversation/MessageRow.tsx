@@ -1,11 +1,11 @@
 import { memo, useLayoutEffect, useRef, type FocusEvent, type KeyboardEvent } from "react";
-import type { Message, User } from "../../store/model";
-import { reactionsOf } from "../../store/records";
+import type { Identified } from "../../store/records";
+import { reactionsOf, userText } from "../../store/records";
 import { Avatar } from "../shared/Avatar";
 import { IconDots, IconEdit, IconSmile } from "../shared/icons";
-import { formatMessageTime, textOf } from "../shared/text";
+import { formatMessageTime } from "../shared/text";
 import { EmojiPicker } from "./EmojiPicker";
-import { isEdited, messageText, messageTs } from "./messageFields";
+import { isEdited, messageText, messageTs, type ShownMessage } from "./messageFields";
 import { MessageEditor } from "./MessageEditor";
 import { Reactions } from "./Reactions";
 
@@ -25,18 +25,18 @@ export interface RowActions {
   togglePicker(rowId: string): void;
   startEdit(rowId: string): void;
   cancelEdit(): void;
-  save(message: Message, text: string): void;
-  react(message: Message, emoji: string): void;
+  save(message: ShownMessage, text: string): void;
+  react(message: ShownMessage, emoji: string): void;
   /** Reacts from the picker and closes it. */
-  pick(message: Message, emoji: string): void;
+  pick(message: ShownMessage, emoji: string): void;
 }
 
 export interface MessageRowProps {
-  message: Message;
+  message: ShownMessage;
   rowId: string;
   /** The author, or undefined when no user has the message's author id. */
-  author: User | undefined;
-  usersById: ReadonlyMap<string, User>;
+  author: Identified | undefined;
+  usersById: ReadonlyMap<string, Identified>;
   currentUserId: string;
   isPointerRow: boolean;
   isEditing: boolean;
@@ -63,7 +63,7 @@ export const MessageRow = memo(function MessageRow({
   const text = messageText(message);
   const ownMessage = author !== undefined && author.id === currentUserId;
   const showActions = (isPointerRow || isPickerOpen) && !isEditing;
-  const authorName = author ? textOf(author.displayName) : "Deleted user";
+  const authorName = author ? userText(author, "displayName") : "Deleted user";
 
   // Keyboard focus in a row counts like the pointer over it, so the action
   // bar can be reached with Tab (a mouse press focuses only where the pointer

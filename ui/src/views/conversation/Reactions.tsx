@@ -1,17 +1,17 @@
-import type { Reactions as ReactionMap, User } from "../../store/model";
-import { reactorsOf } from "../../store/records";
-import { textOf } from "../shared/text";
+import type { StoredReactions } from "../../store/model";
+import type { Identified } from "../../store/records";
+import { reactorsOf, userText } from "../../store/records";
 
 export interface ReactionsProps {
-  reactions: ReactionMap;
-  usersById: ReadonlyMap<string, User>;
+  reactions: StoredReactions;
+  usersById: ReadonlyMap<string, Identified>;
   currentUserId: string;
   onToggle(emoji: string): void;
 }
 
-function reactorName(id: unknown, usersById: ReadonlyMap<string, User>): string {
+function reactorName(id: unknown, usersById: ReadonlyMap<string, Identified>): string {
   const user = typeof id === "string" ? usersById.get(id) : undefined;
-  return user ? textOf(user.displayName) : String(id);
+  return user ? userText(user, "displayName") : String(id);
 }
 
 /** The chips under a message, one per emoji in the map's order; nothing when there are none. */

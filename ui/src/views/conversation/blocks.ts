@@ -1,5 +1,5 @@
-import type { Message } from "../../store/model";
 import type { DayRun } from "./groupByDay";
+import type { ShownMessage } from "./messageFields";
 
 /** Messages per block: small enough that a change copies little, large enough to keep blocks few. */
 export const BLOCK_SIZE = 50;
@@ -9,7 +9,7 @@ export interface MessageBlock {
   key: string;
   /** Index of the block's first message in the shown list. */
   start: number;
-  messages: readonly Message[];
+  messages: readonly ShownMessage[];
   rowIds: readonly string[];
 }
 

@@ -2,9 +2,10 @@
 // list and every text of the header, intro and composer, by kind of
 // conversation. Records may come from an import, so each field is read only
 // when it has the right type.
-import type { Channel, ConversationRef, User, WorkspaceState } from "../../store/model";
+import type { ConversationRef, StoredUser, WorkspaceState } from "../../store/model";
 import { conversationKey, otherMemberIds } from "../../store/model";
-import { hasId, hasOwn, memberIdsOf, ownText, ownValue } from "../../store/records";
+import type { Identified } from "../../store/records";
+import { channelText, hasId, hasOwn, isPrivateChannel, memberIdsOf, userText } from "../../store/records";
 import { STATUS_LABELS, userLabel, userListLabel } from "../shared/text";
 
 export type ConversationKind = "channel" | "missing-channel" | "group" | "one" | "nobody";
@@ -15,9 +16,9 @@ export interface ConversationInfo {
   /** The channel's privacy; false for anything that is not a found channel. */
   isPrivate: boolean;
   /** Members of a direct conversation other than the current user that name a user. */
-  others: User[];
+  others: Identified[];
   /** Members of a found channel that name a user, in stored order. */
-  channelMembers: User[];
+  channelMembers: Identified[];
   title: string;
   topic: string;
   introHeading: string;
@@ -26,8 +27,8 @@ export interface ConversationInfo {
   composerLabel: string;
 }
 
-function lookUp(ids: readonly unknown[], userById: (id: string) => User | undefined): User[] {
-  const users: User[] = [];
+function lookUp(ids: readonly unknown[], userById: (id: string) => Identified | undefined): Identified[] {
+  const users: Identified[] = [];
   for (const id of ids) {
     const user = typeof id === "string" ? userById(id) : undefined;
     if (user) users.push(user);
@@ -35,15 +36,15 @@ function lookUp(ids: readonly unknown[], userById: (id: string) => User | undefi
   return users;
 }
 
-function statusLabel(user: User): string {
-  const status = ownText(user, "status");
+function statusLabel(user: StoredUser): string {
+  const status = userText(user, "status");
   return hasOwn(STATUS_LABELS, status) ? STATUS_LABELS[status as keyof typeof STATUS_LABELS] : "";
 }
 
 export function describeConversation(
   ref: ConversationRef,
   state: Pick<WorkspaceState, "channels" | "currentUserId">,
-  userById: (id: string) => User | undefined,
+  userById: (id: string) => Identified | undefined,
 ): ConversationInfo {
   const key = conversationKey(ref);
   const none = { key, isPrivate: false, others: [], channelMembers: [] };
@@ -67,7 +68,7 @@ export function describeConversation(
       const other = others[0];
       const title = userLabel(other);
       const status = statusLabel(other);
-      const handle = `@${ownText(other, "name")}`;
+      const handle = `@${userText(other, "name")}`;
       return {
         ...none,
         kind: "one",
@@ -92,7 +93,7 @@ export function describeConversation(
   }
 
   const id = ref.id;
-  const channel = state.channels.find((record) => hasId(record, id)) as Channel | undefined;
+  const channel = state.channels.find((record) => hasId(record, id));
   if (!channel) {
     return {
       ...none,
@@ -104,15 +105,15 @@ export function describeConversation(
       composerLabel: "Message #",
     };
   }
-  const name = ownText(channel, "name");
-  const isPrivate = ownValue(channel, "isPrivate") === true;
+  const name = channelText(channel, "name");
+  const isPrivate = isPrivateChannel(channel);
   return {
     ...none,
     kind: "channel",
     isPrivate,
     channelMembers: lookUp(memberIdsOf(channel), userById),
     title: name,
-    topic: ownText(channel, "topic") || "Add a topic",
+    topic: channelText(channel, "topic") || "Add a topic",
     introHeading: `${isPrivate ? "\u{1F512} " : "# "}${name}`,
     introText: `This is the very beginning of the #${name} channel.`,
     composerLabel: `Message #${name}`,

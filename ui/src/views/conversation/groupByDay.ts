@@ -1,13 +1,12 @@
-import type { Message } from "../../store/model";
 import { dayLabel, startOfDay } from "../shared/text";
-import { messageTs } from "./messageFields";
+import { messageTs, type ShownMessage } from "./messageFields";
 
 /** A run of neighbouring messages that share a day label. */
 export interface DayRun {
   label: string;
   /** Index of the run's first message in the list it was made from. */
   start: number;
-  messages: Message[];
+  messages: ShownMessage[];
 }
 
 /**
@@ -16,7 +15,7 @@ export interface DayRun {
  * in time can show the same label over more than one run. Every label is
  * worked out against the one moment `now`.
  */
-export function groupByDay(messages: readonly Message[], now: number = Date.now()): DayRun[] {
+export function groupByDay(messages: readonly ShownMessage[], now: number = Date.now()): DayRun[] {
   const runs: DayRun[] = [];
   let current: DayRun | undefined;
   // The label of the local calendar day last looked up: neighbours mostly share

@@ -1,14 +1,13 @@
 // The message area as one flat list of entries (the intro, day dividers and
 // message rows), which the windowed list draws a few at a time.
-import type { Message } from "../../store/model";
 import { reactionsOf } from "../../store/records";
 import type { ListItem } from "./blocks";
-import { messageText } from "./messageFields";
+import { messageText, type ShownMessage } from "./messageFields";
 
 export type ListEntry =
   | { kind: "intro"; key: string }
   | { kind: "divider"; key: string; label: string }
-  | { kind: "message"; key: string; message: Message };
+  | { kind: "message"; key: string; message: ShownMessage };
 
 /** The intro's key: no row id or divider key can be the same text. */
 export const INTRO_KEY = "intro";
@@ -43,7 +42,7 @@ const INTRO = 110;
 const LINE_CHARS = 100;
 
 /** Guesses by message record: the store never changes a record in place, so each is worked out once. */
-const rowGuesses = new WeakMap<Message, number>();
+const rowGuesses = new WeakMap<ShownMessage, number>();
 
 /**
  * A guess at an entry's height before it is drawn; a drawn entry is measured.

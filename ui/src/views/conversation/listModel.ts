@@ -3,15 +3,15 @@
 // everything out again over thousands of messages, the common cases (one
 // message appended, a few records replaced in place) derive the new model
 // from the previous one. The result is always the same as a fresh build.
-import type { Message } from "../../store/model";
+import type { StoredMessage } from "../../store/model";
 import { dayLabel, startOfDay } from "../shared/text";
 import { BLOCK_SIZE, listItems, type ListItem, type MessageBlock } from "./blocks";
 import { groupByDay } from "./groupByDay";
-import { baseRowId, isMessageRecord, messageTs, rowIds } from "./messageFields";
+import { baseRowId, isMessageRecord, messageTs, rowIds, type ShownMessage } from "./messageFields";
 
 export interface ListModel {
   /** The stored list this model was made from. */
-  list: readonly Message[];
+  list: readonly StoredMessage[];
   /** Row ids of the shown messages. */
   rowIds: readonly string[];
   items: readonly ListItem[];
@@ -29,7 +29,7 @@ export interface ListModel {
 const MAX_IN_PLACE = 8;
 
 /** A model worked out from scratch; blocks that equal one of `previous` are carried over. */
-export function buildListModel(list: readonly Message[], now: number, previous?: ListModel | null): ListModel {
+export function buildListModel(list: readonly StoredMessage[], now: number, previous?: ListModel | null): ListModel {
   const shown = list.filter(isMessageRecord);
   const ids = rowIds(shown);
   const runs = groupByDay(shown, now);
@@ -44,13 +44,13 @@ export function buildListModel(list: readonly Message[], now: number, previous?:
   };
 }
 
-function sameTime(a: Message, b: Message): boolean {
+function sameTime(a: StoredMessage, b: StoredMessage): boolean {
   const [ta, tb] = [messageTs(a), messageTs(b)];
   return ta === tb || (Number.isNaN(ta) && Number.isNaN(tb));
 }
 
 /** The model for `list` after one message was appended to `previous.list`, or null when that does not apply. */
-function appended(previous: ListModel, list: readonly Message[], now: number): ListModel | null {
+function appended(previous: ListModel, list: readonly StoredMessage[], now: number): ListModel | null {
   const index = list.length - 1;
   const message = list[index];
   if (!isMessageRecord(message)) return null;
@@ -80,32 +80,32 @@ function appended(previous: ListModel, list: readonly Message[], now: number): L
 }
 
 /** The model for `list` when it replaces a few records of `previous.list` without moving them, or null. */
-function replacedInPlace(previous: ListModel, list: readonly Message[]): ListModel | null {
+function replacedInPlace(previous: ListModel, list: readonly StoredMessage[]): ListModel | null {
   const old = previous.list;
-  const changed: number[] = [];
+  const changed: { index: number; message: ShownMessage }[] = [];
   for (let i = 0; i < list.length; i++) {
     if (list[i] === old[i]) continue;
     const [now, before] = [list[i], old[i]];
     // The row id and the day label must stay as they were.
     if (!isMessageRecord(now) || baseRowId(now, i) !== baseRowId(before, i) || !sameTime(now, before)) return null;
-    changed.push(i);
+    changed.push({ index: i, message: now });
     if (changed.length > MAX_IN_PLACE) return null;
   }
   const items = previous.items.slice();
-  for (const index of changed) {
+  for (const { index, message } of changed) {
     const at = items.findIndex(
       (item) => item.kind === "block" && index >= item.block.start && index < item.block.start + item.block.messages.length,
     );
     const block = (items[at] as { kind: "block"; block: MessageBlock }).block;
     const messages = block.messages.slice();
-    messages[index - block.start] = list[index];
+    messages[index - block.start] = message;
     items[at] = { kind: "block", block: { ...block, messages } };
   }
   return { ...previous, list, items };
 }
 
 /** The last model made for each stored list still in use, so that showing a conversation again costs nothing. */
-const modelsByList = new WeakMap<readonly Message[], ListModel>();
+const modelsByList = new WeakMap<readonly StoredMessage[], ListModel>();
 
 /**
  * The model for `list` at the moment `now`: the one already made for that
@@ -113,7 +113,7 @@ const modelsByList = new WeakMap<readonly Message[], ListModel>();
  * derived from `previous` when the change is an append or an in-place
  * replacement made that day, else built afresh.
  */
-export function nextListModel(previous: ListModel | null, list: readonly Message[], now: number): ListModel {
+export function nextListModel(previous: ListModel | null, list: readonly StoredMessage[], now: number): ListModel {
   const known = modelsByList.get(list);
   if (known && known.day === startOfDay(now)) return known;
   const next = deriveListModel(previous, list, now);
@@ -121,7 +121,7 @@ export function nextListModel(previous: ListModel | null, list: readonly Message
   return next;
 }
 
-function deriveListModel(previous: ListModel | null, list: readonly Message[], now: number): ListModel {
+function deriveListModel(previous: ListModel | null, list: readonly StoredMessage[], now: number): ListModel {
   if (previous && previous.list === list && previous.day === startOfDay(now)) return previous;
   if (previous && previous.exact && previous.day === startOfDay(now)) {
     const old = previous.list;

@@ -1,12 +1,13 @@
-import type { User, Workspace } from "../../store/model";
+import type { StoredWorkspace } from "../../store/model";
+import type { Identified } from "../../store/records";
+import { userText, workspaceLogo } from "../../store/records";
 import { Avatar } from "../shared/Avatar";
-import { textOf } from "../shared/text";
 import { WorkspaceLogo } from "../shared/WorkspaceLogo";
 import { RAIL_ITEMS, type RailItemId } from "./routing";
 
 export interface NavRailProps {
-  workspace: Workspace;
-  currentUser: User | undefined;
+  workspace: StoredWorkspace;
+  currentUser: Identified | undefined;
   activeItem: RailItemId;
   onSelectItem(id: RailItemId): void;
   onOpenUsers(): void;
@@ -16,11 +17,11 @@ export interface NavRailProps {
 /** The narrow column at the left: workspace button, the six rail items, theme and user buttons. */
 export function NavRail({ workspace, currentUser, activeItem, onSelectItem, onOpenUsers, onOpenWorkspaceSettings }: NavRailProps) {
   const settingsLabel = `${workspace.name} — workspace settings`;
-  const userLabel = currentUser ? `${textOf(currentUser.displayName)} — switch user` : "";
+  const userLabel = currentUser ? `${userText(currentUser, "displayName")} — switch user` : "";
   return (
     <nav className="app-rail" aria-label="Navigation">
       <button type="button" className="rail-workspace" title={settingsLabel} aria-label={settingsLabel} onClick={onOpenWorkspaceSettings}>
-        <WorkspaceLogo name={workspace.name} logo={workspace.logo} size={38} radius={10} />
+        <WorkspaceLogo name={workspace.name} logo={workspaceLogo(workspace)} size={38} radius={10} />
       </button>
       <div className="rail-items">
         {RAIL_ITEMS.map(({ id, label, Icon }) => (

@@ -2,7 +2,7 @@
 import type { ComponentType } from "react";
 import type { ConversationRef, WorkspaceState } from "../../store/model";
 import { otherMemberIds } from "../../store/model";
-import { hasId, ownText, ownValue } from "../../store/records";
+import { channelText, hasId, ownValue } from "../../store/records";
 import type { IconProps } from "../shared/icons";
 import { IconBell, IconBookmark, IconDots, IconFile, IconHome, IconMessage } from "../shared/icons";
 
@@ -51,7 +51,7 @@ export const SHORTCUT_PLACEHOLDERS: Readonly<Record<ShortcutId, Placeholder>> = 
 
 /** A reference to the first channel in store order, or to the channel id "" when there is none. */
 export function firstChannelRef(state: WorkspaceState): ConversationRef {
-  return { type: "channel", id: ownText(state.channels[0], "id") };
+  return { type: "channel", id: channelText(state.channels[0], "id") };
 }
 
 /**

@@ -1,10 +1,10 @@
-import type { User } from "../../store/model";
+import type { StoredUser } from "../../store/model";
 import { Avatar } from "./Avatar";
 import { scaled } from "./scale";
 
 export interface DmBadgeProps {
   /** The conversation's members other than the current user. */
-  others: readonly User[];
+  others: readonly StoredUser[];
   size?: number;
 }
 

@@ -1,10 +1,10 @@
-import type { User } from "../../store/model";
+import type { StoredUser } from "../../store/model";
 import { Avatar } from "./Avatar";
 
 const SHOWN = 3;
 
 /** The member chip of a channel header: three faces and the count. Pressing it does nothing. */
-export function Facepile({ members }: { members: readonly User[] }) {
+export function Facepile({ members }: { members: readonly StoredUser[] }) {
   const label = `${members.length} members`;
   return (
     <button type="button" className="facepile" title={label} aria-label={label}>

@@ -1,6 +1,7 @@
 // Text functions shared by the views. They take records that may come from an
 // import, so every field is read as text only when it is text.
-import type { User, UserStatus } from "../../store/model";
+import type { StoredUser, UserStatus } from "../../store/model";
+import { userText } from "../../store/records";
 
 export const STATUS_LABELS: Readonly<Record<UserStatus, string>> = {
   active: "Active",
@@ -39,12 +40,12 @@ export function initialsOf(text: string): string {
 }
 
 /** The display name, or the handle when the display name is empty. */
-export function userLabel(user: User): string {
-  const displayName = textOf(user?.displayName);
-  return displayName !== "" ? displayName : textOf(user?.name);
+export function userLabel(user: StoredUser | undefined): string {
+  const displayName = userText(user, "displayName");
+  return displayName !== "" ? displayName : userText(user, "name");
 }
 
-export function userListLabel(users: readonly User[]): string {
+export function userListLabel(users: readonly StoredUser[]): string {
   return users.map(userLabel).join(", ");
 }
 

@@ -4,7 +4,7 @@ import { NewMessageDialog } from "../../dialogs/NewMessageDialog";
 import { usePlatform } from "../../platform/PlatformProvider";
 import type { ConversationRef } from "../../store/model";
 import { dmKey } from "../../store/model";
-import { ownText, ownValue } from "../../store/records";
+import { channelText, isPrivateChannel } from "../../store/records";
 import { useStore } from "../../store/StoreProvider";
 import type { PeopleManagerMode } from "../frame/routing";
 import { Avatar } from "../shared/Avatar";
@@ -162,9 +162,9 @@ export function Sidebar({ activeConversation, onSelect, onOpenPeopleManager, onO
             count={state.channels.length}
             renderRow={(index, place) => {
               const channel = state.channels[index];
-              const id = ownText(channel, "id");
-              const name = ownText(channel, "name");
-              const marker = ownValue(channel, "isPrivate") === true ? "🔒" : "#";
+              const id = channelText(channel, "id");
+              const name = channelText(channel, "name");
+              const marker = isPrivateChannel(channel) ? "🔒" : "#";
               return (
                 <SidebarRow
                   key={index}
@@ -234,10 +234,7 @@ export function Sidebar({ activeConversation, onSelect, onOpenPeopleManager, onO
         <ImportConfirmDialog
           summary={importFlow.pending.summary}
           onCancel={importFlow.discard}
-          onConfirm={() => {
-            if (importFlow.pending) replaceState(importFlow.pending.state());
-            importFlow.discard();
-          }}
+          onConfirm={() => importFlow.confirm(replaceState)}
         />
       )}
       {importFlow.error && <ImportErrorDialog message={importFlow.error} onDismiss={importFlow.clearError} />}

@@ -1,22 +1,22 @@
 import { useMemo } from "react";
-import type { User, WorkspaceState } from "../../store/model";
+import type { StoredUser, WorkspaceState } from "../../store/model";
 import { isJsonObject, otherMemberIds } from "../../store/model";
-import { memberIdsOf, ownText, ownValue } from "../../store/records";
+import type { Identified } from "../../store/records";
+import { isIdentified, memberIdsOf, ownValue, userText } from "../../store/records";
 import { userLabel, userListLabel } from "../shared/text";
 
 /** A direct-conversation row: the members it selects, the others it shows, and their label. */
 export interface DmRow {
   memberIds: string[];
-  others: User[];
+  others: StoredUser[];
   label: string;
 }
 
 /** Users by id, the first of any repeated id winning, as a search of the list would find. */
-function usersById(users: readonly User[]): Map<string, User> {
-  const byId = new Map<string, User>();
+function usersById(users: readonly StoredUser[]): Map<string, Identified> {
+  const byId = new Map<string, Identified>();
   for (const user of users) {
-    const id = ownValue(user, "id");
-    if (typeof id === "string" && !byId.has(id)) byId.set(id, user);
+    if (isIdentified(user) && !byId.has(user.id)) byId.set(user.id, user);
   }
   return byId;
 }
@@ -36,7 +36,7 @@ export function useDmRows({ users, dmGroups, currentUserId }: WorkspaceState): {
         .map((memberIds) => {
           const others = otherMemberIds(memberIds, currentUserId)
             .map((id) => byId.get(id))
-            .filter((user): user is User => user !== undefined);
+            .filter((user) => user !== undefined);
           return { memberIds, others, label: userListLabel(others) };
         }),
     [dmGroups, currentUserId, byId],
@@ -45,7 +45,7 @@ export function useDmRows({ users, dmGroups, currentUserId }: WorkspaceState): {
     () =>
       users
         .filter((user) => isJsonObject(user) && ownValue(user, "id") !== currentUserId)
-        .map((user) => ({ memberIds: [currentUserId, ownText(user, "id")], others: [user], label: userLabel(user) })),
+        .map((user) => ({ memberIds: [currentUserId, userText(user, "id")], others: [user], label: userLabel(user) })),
     [users, currentUserId],
   );
   return { groupRows, personRows };
