@@ -105,7 +105,8 @@ export function buildWorkspace(options: WorkloadOptions): WorkspaceState {
 function target(state: WorkspaceState): { key: string; messageId: string } {
   const keys = Object.keys(state.messages);
   const key = keys[Math.floor(keys.length / 2)];
-  const list = state.messages[key];
+  // The bench's own workspace: every list and record has its shape.
+  const list = state.messages[key] as Message[];
   return { key, messageId: list.length > 0 ? list[Math.floor(list.length / 2)].id : "m_none" };
 }
 
@@ -118,7 +119,7 @@ function changeAction(state: WorkspaceState, change: ChangeName, i: number): Act
     case "toggleReaction":
       return { type: "toggleReaction", key, messageId, emoji: "🚀", userId: "u_0" };
     case "editUser":
-      return { type: "editUser", user: { ...state.users[3], title: i % 2 === 0 ? "Staff Engineer" : "Engineer" } };
+      return { type: "editUser", user: { ...(state.users[3] as User), title: i % 2 === 0 ? "Staff Engineer" : "Engineer" } };
   }
 }
 
@@ -176,7 +177,7 @@ export function measureStorage(options: WorkloadOptions, change: ChangeName, rou
       case "toggleReaction":
         return operations.toggleReaction(key, messageId, "🚀");
       case "editUser": {
-        const user = store.getState().users[3];
+        const user = store.getState().users[3] as User;
         return operations.editUser({ ...user, title: i % 2 === 0 ? "Staff Engineer" : "Engineer" });
       }
     }

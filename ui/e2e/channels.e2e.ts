@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import { storedState, useApp } from "./harness";
+import { wellFormed } from "../test/wellFormed";
 
 const app = useApp();
 
@@ -31,7 +32,7 @@ describe("creating conversations in the browser", () => {
     expect(await channelNames(page)).toEqual(["general", "random", "engineering", "design", "product-launch"]);
     expect(await activeRow(page)).toContain("product-launch");
     expect(await title(page)).toBe("product-launch");
-    const created = (await storedState(page)).channels.at(-1);
+    const created = wellFormed(await storedState(page)).channels.at(-1);
     expect(created).toMatchObject({ name: "product-launch", topic: "Go-to-market", isPrivate: true, memberIds: ["u_tamsin"] });
   });
 
@@ -47,14 +48,14 @@ describe("creating conversations in the browser", () => {
     await start.click();
     await dialog.waitFor({ state: "detached" });
 
-    const groups = (await storedState(page)).dmGroups;
+    const groups = wellFormed(await storedState(page)).dmGroups;
     expect(groups.at(-1)?.memberIds).toEqual(["u_tamsin", "u_wren", "u_juniper"]);
     expect(await activeRow(page)).toContain("Wren Ashby, Juniper Acre");
   });
 
   it("reopens an existing group picked in another order, and opens a one-to-one without storing", async () => {
     const page = await app.open();
-    const groupsBefore = (await storedState(page)).dmGroups;
+    const groupsBefore = wellFormed(await storedState(page)).dmGroups;
     const dmRows = await page.locator(".dm-item").count();
 
     await page.getByRole("button", { name: "New message" }).last().click();
@@ -71,7 +72,7 @@ describe("creating conversations in the browser", () => {
     expect(await activeRow(page)).toContain("Rufus Penhale");
     expect(await title(page)).toBe("Rufus Penhale");
 
-    expect((await storedState(page)).dmGroups).toEqual(groupsBefore);
+    expect(wellFormed(await storedState(page)).dmGroups).toEqual(groupsBefore);
     expect(await page.locator(".dm-item").count()).toBe(dmRows);
   });
 });

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { Message } from "../src/store/model";
 import { storedState, useApp } from "./harness";
+import { wellFormed } from "../test/wellFormed";
 import {
   composer,
   distanceFromEnd,
@@ -24,7 +25,7 @@ describe("composer", () => {
     await composer(page).press("Enter");
     await row(page, "hello there").waitFor();
     expect(await composer(page).inputValue()).toBe("");
-    const [sent] = (await storedState(page)).messages["channel:c_main"];
+    const [sent] = wellFormed(await storedState(page)).messages["channel:c_main"];
     expect(sent).toMatchObject({ authorId: "u_ann", text: "hello there" });
   });
 
@@ -33,7 +34,7 @@ describe("composer", () => {
     await composer(page).fill("via button");
     await page.getByRole("button", { name: "Send", exact: true }).click();
     await row(page, "via button").waitFor();
-    expect((await storedState(page)).messages["channel:c_main"].map((m) => m.text)).toEqual(["via button"]);
+    expect(wellFormed(await storedState(page)).messages["channel:c_main"].map((m) => m.text)).toEqual(["via button"]);
   });
 
   it.each([
@@ -47,7 +48,7 @@ describe("composer", () => {
     }
     await composer(page).press("Enter");
     expect(await page.locator(".message").count()).toBe(0);
-    expect((await storedState(page)).messages).toEqual({});
+    expect(wellFormed(await storedState(page)).messages).toEqual({});
     await composer(page).fill(`${text}x`);
     for (const name of ["Send", "Send options"]) {
       expect(await page.getByRole("button", { name, exact: true }).isEnabled()).toBe(true);
@@ -61,7 +62,7 @@ describe("composer", () => {
     await page.getByPlaceholder("Message #side").waitFor();
     expect(await composer(page).inputValue()).toBe("draft for later");
     await composer(page).press("Enter");
-    expect((await storedState(page)).messages["channel:c_side"].map((m) => m.text)).toEqual(["draft for later"]);
+    expect(wellFormed(await storedState(page)).messages["channel:c_side"].map((m) => m.text)).toEqual(["draft for later"]);
 
     await composer(page).fill("lost");
     await page.getByRole("button", { name: "Activity" }).click();
@@ -137,7 +138,7 @@ describe("header and texts", () => {
     await composer(page).fill("into the void");
     await composer(page).press("Enter");
     await row(page, "into the void").waitFor();
-    expect((await storedState(page)).messages["channel:"].map((m) => m.text)).toEqual(["into the void"]);
+    expect(wellFormed(await storedState(page)).messages["channel:"].map((m) => m.text)).toEqual(["into the void"]);
   });
 
   it("shows a two-person conversation seen by a third user as a group of both", async () => {

@@ -2,7 +2,8 @@
 // context (and so fresh local storage) per test.
 import { chromium, type Browser, type BrowserContext, type Locator, type Page } from "playwright-core";
 import { afterAll, afterEach, beforeAll, inject } from "vitest";
-import type { WorkspaceState } from "../src/store/model";
+import type { WellFormedState, WorkspaceState } from "../src/store/model";
+import { wellFormed } from "../test/wellFormed";
 
 export const CHROMIUM = process.env.CHROMIUM_PATH ?? "/usr/bin/chromium";
 
@@ -74,7 +75,7 @@ export function storedText(page: Page): Promise<string | null> {
   return page.evaluate((key) => localStorage.getItem(key), STATE_KEY);
 }
 
-/** The workspace as last written to local storage. */
+/** The workspace as last written to local storage; `wellFormed` gives its records' shapes when the test made them. */
 export async function storedState(page: Page): Promise<WorkspaceState> {
   const text = await storedText(page);
   if (text === null) throw new Error(`nothing is stored under ${STATE_KEY}`);
@@ -82,11 +83,11 @@ export async function storedState(page: Page): Promise<WorkspaceState> {
 }
 
 /** The seed workspace exactly as the app writes it on a first start, read in a context of its own. */
-export async function firstStartState(app: AppHandle): Promise<WorkspaceState> {
+export async function firstStartState(app: AppHandle): Promise<WellFormedState> {
   const page = await app.open();
   const state = await storedState(page);
   await page.context().close();
-  return state;
+  return wellFormed(state);
 }
 
 /** Fills the rest of the origin's local storage with filler entries, so that the next larger write is refused. */

@@ -8,6 +8,7 @@ import { join } from "node:path";
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { storedState, useApp } from "./harness";
+import { wellFormed } from "../test/wellFormed";
 
 const app = useApp();
 const SHOTS = join(tmpdir(), "murmurel-keyboard-walk");
@@ -98,7 +99,7 @@ describe("keyboard only", () => {
     await shot(page, "people");
     await page.keyboard.press("Enter");
 
-    const state = await storedState(page);
+    const state = wellFormed(await storedState(page));
     expect(state.currentUserId).toBe("u_odile");
     const channel = state.channels.find((c) => c.name === "keyboard-walk");
     expect(channel).toBeDefined();

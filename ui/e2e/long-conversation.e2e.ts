@@ -5,6 +5,7 @@ import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import type { Message } from "../src/store/model";
 import { storedState, useApp } from "./harness";
+import { wellFormed } from "../test/wellFormed";
 import { composer, distanceFromEnd, message, MINUTE, NOW, openWith, row, scrollTop, select, workspace } from "./conversationFixtures";
 
 const app = useApp();
@@ -106,7 +107,7 @@ describe("a conversation of 10,000 messages", () => {
           setTimeout(scrollOnceDrawn, 0);
         }),
     );
-    expect((await storedState(page)).messages["channel:c_main"].at(-1)?.text).toBe("sent as the list is scrolled");
+    expect(wellFormed(await storedState(page)).messages["channel:c_main"].at(-1)?.text).toBe("sent as the list is scrolled");
     // Near where it was put: rows above it, measured as they are drawn, move
     // it by their difference from the guess, which keeps what is in view in place.
     expect(await scrollTop(page)).toBeLessThan(600);

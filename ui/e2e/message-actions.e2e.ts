@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
 import { storedState, useApp } from "./harness";
+import { wellFormed } from "../test/wellFormed";
 import { composer, message, openWith, row, select, workspace } from "./conversationFixtures";
 
 const app = useApp();
@@ -24,7 +25,7 @@ async function openPicker(page: Page, text: string) {
 }
 
 async function storedMessage(page: Page, index = 0) {
-  return (await storedState(page)).messages["channel:c_main"][index];
+  return wellFormed(await storedState(page)).messages["channel:c_main"][index];
 }
 
 describe("editing a message", () => {

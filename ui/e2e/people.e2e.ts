@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import type { Locator } from "playwright-core";
 import { chooseFile, PNG_DATA_URL, useImageFiles } from "./dialogFiles";
 import { menuEntry, openPeopleManager, storedState, useApp } from "./harness";
+import { wellFormed } from "../test/wellFormed";
 
 const app = useApp();
 const files = useImageFiles();
@@ -32,7 +33,7 @@ describe("people manager in the browser", () => {
     expect(await row(dialog, "Odile Marsh").getByRole("button", { name: "Switch to" }).count()).toBe(0);
     expect(await dialog.locator(".user-manager-bar .muted").textContent()).toBe("5 members");
     await page.keyboard.press("Escape");
-    expect((await storedState(page)).currentUserId).toBe("u_odile");
+    expect(wellFormed(await storedState(page)).currentUserId).toBe("u_odile");
     expect(await page.locator(".rail-avatar").getAttribute("title")).toBe("Odile Marsh \u2014 switch user");
     expect(await page.locator(".dm-item", { has: page.locator(".you-tag") }).locator(".dm-name").textContent()).toBe("Odile Marsh");
   });
@@ -46,7 +47,7 @@ describe("people manager in the browser", () => {
     await page.keyboard.press("Escape");
 
     expect(await groupRow.count()).toBe(0);
-    expect((await storedState(page)).dmGroups.map((group: { id: string }) => group.id)).toEqual(["d_planning", "d_launch"]);
+    expect(wellFormed(await storedState(page)).dmGroups.map((group) => group.id)).toEqual(["d_planning", "d_launch"]);
   });
 
   it("an edited user's messages show the new name", async () => {
@@ -64,7 +65,7 @@ describe("people manager in the browser", () => {
     const names = await authors.allTextContents();
     expect(names.length).toBeGreaterThan(0);
     expect(new Set(names)).toEqual(new Set(["Odile Penhale"]));
-    const odile = (await storedState(page)).users[1];
+    const odile = wellFormed(await storedState(page)).users[1];
     expect(odile).toMatchObject({ id: "u_odile", name: "odile", displayName: "Odile Penhale" });
   });
 
@@ -77,7 +78,7 @@ describe("people manager in the browser", () => {
     await form.getByRole("button", { name: "Add user" }).click();
     await form.waitFor({ state: "detached" });
 
-    const state = await storedState(page);
+    const state = wellFormed(await storedState(page));
     expect(state.users.at(-1)).toMatchObject({ displayName: "Build Bot", name: "buildbot", status: "active", avatar: null });
     expect(state.currentUserId).toBe("u_tamsin");
     expect(await page.locator(".dm-item .dm-name").last().textContent()).toBe("Build Bot");
@@ -112,7 +113,7 @@ describe("people manager in the browser", () => {
     await expect.poll(() => preview.getAttribute("src")).toMatch(/^data:image\/svg\+xml;base64,/);
 
     await form.getByRole("button", { name: "Save changes" }).click();
-    const stored = (await storedState(page)).users[0].avatar;
+    const stored = wellFormed(await storedState(page)).users[0].avatar;
     expect(stored).toMatch(/^data:image\/svg\+xml;base64,/);
     expect(await page.locator(".rail-avatar img").getAttribute("src")).toBe(stored);
 
@@ -122,6 +123,6 @@ describe("people manager in the browser", () => {
     expect(await form.locator(".logo-editor .avatar").getAttribute("data-initials")).toBe("TV");
     expect(await form.getByText("(used if no photo)").count()).toBe(0);
     await form.getByRole("button", { name: "Save changes" }).click();
-    expect((await storedState(page)).users[0].avatar).toBeNull();
+    expect(wellFormed(await storedState(page)).users[0].avatar).toBeNull();
   });
 });

@@ -8,16 +8,17 @@ import { join } from "node:path";
 import type { Locator, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { grow, largeWorkspace } from "../bench/largeWorkspace.mjs";
-import type { WorkspaceState } from "../src/store/model";
+import type { WellFormedState } from "../src/store/model";
 import { chooseFile } from "./dialogFiles";
 import { firstStartState, menuEntry, openPeopleManager, storedState, storedStateScript, useApp } from "./harness";
+import { wellFormed } from "../test/wellFormed";
 
 const app = useApp();
 const USERS = 20_000;
 
-let roster: WorkspaceState;
+let roster: WellFormedState;
 beforeAll(async () => {
-  roster = grow(await firstStartState(app), { users: USERS - 6 });
+  roster = wellFormed(grow(await firstStartState(app), { users: USERS - 6 }));
 });
 
 const openRoster = () => app.open({ init: storedStateScript(roster) });
@@ -69,7 +70,7 @@ describe(`people manager with ${USERS.toLocaleString("en-US")} users`, () => {
     await bar.waitFor({ state: "detached" });
 
     expect(await dialog.locator(".user-manager-bar .muted").textContent()).toBe(`${USERS - 1} members`);
-    const users = (await storedState(page)).users;
+    const users = wellFormed(await storedState(page)).users;
     expect(users).toHaveLength(USERS - 1);
     expect(users.at(-1)?.displayName).toBe("Person 19993");
   });
@@ -127,7 +128,7 @@ describe(`new-message list with ${USERS.toLocaleString("en-US")} users`, () => {
 
     await dialog.getByRole("button", { name: "Start group" }).click();
     await dialog.waitFor({ state: "detached" });
-    const groups = (await storedState(page)).dmGroups;
+    const groups = wellFormed(await storedState(page)).dmGroups;
     expect(groups.at(-1)?.memberIds).toEqual(["u_tamsin", "u_odile", "u_gen19994"]);
   });
 

@@ -5,6 +5,7 @@ import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { chooseFile, useImageFiles } from "./dialogFiles";
 import { fillOriginStorage, openPeopleManager, openWorkspaceSettings, storedState, storedText, useApp } from "./harness";
+import { wellFormed } from "../test/wellFormed";
 
 const app = useApp();
 const files = useImageFiles();
@@ -39,7 +40,7 @@ describe("a workspace too large for local storage", () => {
     await expect.poll(() => form.locator(".logo-editor img").getAttribute("src"), { timeout: 10_000 }).toMatch(/^data:image\/png/);
     await form.getByRole("button", { name: "Save changes" }).click();
     await page.keyboard.press("Escape");
-    await expect.poll(async () => (await storedState(page)).users[0].avatar?.length ?? 0).toBeGreaterThan(2_700_000);
+    await expect.poll(async () => wellFormed(await storedState(page)).users[0].avatar?.length ?? 0).toBeGreaterThan(2_700_000);
     await send(page, "Saved with the photo");
     const lastGood = await storedText(page);
     const lastGoodAt = Date.now();
@@ -81,7 +82,7 @@ describe("a workspace too large for local storage", () => {
     await settings.getByRole("button", { name: "Remove" }).click();
     await settings.getByRole("button", { name: "Save" }).click();
     await notice(page).waitFor({ state: "detached" });
-    const saved = await storedState(page);
+    const saved = wellFormed(await storedState(page));
     expect(saved.workspace.logo).toBeNull();
     expect(saved.messages["channel:c_general"].at(-1)!.text).toBe("Only in memory");
 

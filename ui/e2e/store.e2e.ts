@@ -5,6 +5,7 @@ import { describe, expect, it } from "vitest";
 import type { WorkspaceState } from "../src/store/model";
 import { MALFORMED_STATE_TEXT } from "../test/malformedFixture";
 import { fillOriginStorage, storedState, storedStateScript, storedText, storedTextScript, useApp } from "./harness";
+import { wellFormed } from "../test/wellFormed";
 
 const app = useApp();
 const composer = (page: Page) => page.locator(".composer input");
@@ -29,7 +30,7 @@ describe("the stored workspace", () => {
     await send(page, "Written before the restart");
     await page.reload();
     await messageText(page, "Written before the restart").waitFor();
-    const general = (await storedState(page)).messages["channel:c_general"];
+    const general = wellFormed(await storedState(page)).messages["channel:c_general"];
     expect(general.at(-1)).toMatchObject({ authorId: "u_tamsin", text: "Written before the restart" });
   });
 

@@ -4,6 +4,7 @@ import { describe, expect, it, vi } from "vitest";
 import { createSeedState } from "../store/seed";
 import { CreateChannelDialog } from "./CreateChannelDialog";
 import { renderWithStore } from "../../test/storeHarness";
+import { wellFormed } from "../../test/wellFormed";
 
 function open(state = createSeedState()) {
   const onClose = vi.fn();
@@ -32,7 +33,7 @@ describe("CreateChannelDialog", () => {
     await user.click(screen.getByRole("checkbox", { name: "Make private" }));
     await user.click(screen.getByRole("button", { name: "Create" }));
 
-    const channels = stored().channels;
+    const channels = wellFormed(stored()).channels;
     expect(channels).toHaveLength(5);
     const created = channels[4];
     expect(created).toEqual({
@@ -88,7 +89,7 @@ describe("CreateChannelDialog", () => {
     state.channels = [{ id: "c_imp", name: "General", topic: "", isPrivate: false, memberIds: [] }];
     const { user, stored } = open(state);
     await user.type(nameField(), "general{Enter}");
-    expect(stored().channels.map((channel) => channel.name)).toEqual(["General", "general"]);
+    expect(wellFormed(stored()).channels.map((channel) => channel.name)).toEqual(["General", "general"]);
   });
 
   it.each([

@@ -4,6 +4,7 @@ import { describe, expect, it, vi } from "vitest";
 import { createSeedState } from "../store/seed";
 import { PeopleManager } from "./PeopleManager";
 import { renderWithStore } from "../../test/storeHarness";
+import { wellFormed } from "../../test/wellFormed";
 
 function open(initialMode: "list" | "add", state = createSeedState()) {
   const onClose = vi.fn();
@@ -97,10 +98,10 @@ describe("PeopleManager deletion", () => {
     expect(within(confirmBar()!).getByText("Wren Ashby")).toBeTruthy();
     await user.click(within(confirmBar()!).getByRole("button", { name: "Delete" }));
     expect(confirmBar()).toBeNull();
-    expect(stored().users.map((u) => u.id)).toEqual(["u_tamsin", "u_odile", "u_rufus", "u_juniper", "u_casimir"]);
+    expect(wellFormed(stored()).users.map((u) => u.id)).toEqual(["u_tamsin", "u_odile", "u_rufus", "u_juniper", "u_casimir"]);
     expect(screen.getByText("5 members")).toBeTruthy();
     // Wren's group with Tamsin and Casimir is left with two members and goes.
-    expect(stored().dmGroups.map((group) => group.id)).toEqual(["d_planning", "d_launch"]);
+    expect(wellFormed(stored()).dmGroups.map((group) => group.id)).toEqual(["d_planning", "d_launch"]);
   });
 
   it("deleting the current user makes the first remaining user current", async () => {
@@ -173,7 +174,7 @@ describe("PeopleManager modes", () => {
     await user.type(screen.getByRole("textbox", { name: "Title" }), " and more");
     await user.click(screen.getByRole("button", { name: "Cancel" }));
     expect(title()).toBe("Manage users");
-    expect(stored().users[5].title).toBe("Networking");
+    expect(wellFormed(stored()).users[5].title).toBe("Networking");
   });
 
   it.each(["list", "add", "edit"])("Escape in %s mode closes the whole manager without saving", async (mode) => {

@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import type { StoredChannel } from "../store/model";
 import { createSeedState } from "../store/seed";
 import { channelNameError, normalizeChannelName } from "./channelName";
 
@@ -42,7 +43,7 @@ describe("channelNameError", () => {
   });
 
   it("reads malformed channel records without failing", () => {
-    const channels: unknown[] = [null, 7, "general", { id: "c_x" }, Object.create({ name: "design" })];
+    const channels: StoredChannel[] = [null, 7, "general", { id: "c_x" }, Object.create({ name: "design" })];
     expect(channelNameError("general", channels)).toBeNull();
     expect(channelNameError("design", channels)).toBeNull();
   });

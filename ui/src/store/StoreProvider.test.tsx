@@ -9,6 +9,8 @@ import { STORAGE_KEY, storedText } from "./persistence";
 import { createSeedState } from "./seed";
 import { StoreProvider, useSaveStatus, useStore } from "./StoreProvider";
 import { createStore, type Deferral } from "./store";
+import { userText } from "./records";
+import { wellFormed } from "../../test/wellFormed";
 
 /** Storage that records every write and can be told to refuse them. */
 function recordingStorage(initial?: string) {
@@ -116,7 +118,7 @@ describe("StoreProvider", () => {
     control.refuse = false;
     act(() => result.current.editMessage("channel:c_general", "m_none", "x"));
     expect(stored()).toEqual(result.current.state);
-    expect(stored()!.messages["channel:c_general"].at(-1)!.text).toBe("lost at restart?");
+    expect(wellFormed(stored()!).messages["channel:c_general"].at(-1)!.text).toBe("lost at restart?");
   });
 
   it("knows whether the latest write went through and when the last good one was", () => {
@@ -154,13 +156,13 @@ describe("StoreProvider", () => {
 
     act(() => result.current.switchUser("u_odile"));
     act(() => result.current.sendMessage("dm:u_odile__u_wren", "Hi Wren"));
-    const sent = result.current.state.messages["dm:u_odile__u_wren"][0];
+    const sent = wellFormed(result.current.state).messages["dm:u_odile__u_wren"][0];
     expect(sent).toEqual({ id: expect.stringMatching(/^m_loyw3v28_\d+$/), authorId: "u_odile", text: "Hi Wren", ts: 1_700_000_000_000 });
     expect(Object.keys(sent)).toEqual(["id", "authorId", "text", "ts"]);
 
     act(() => result.current.switchUser("u_wren"));
     act(() => result.current.toggleReaction("dm:u_odile__u_wren", sent.id, "👍"));
-    expect(result.current.state.messages["dm:u_odile__u_wren"][0].reactions).toEqual({ "👍": ["u_wren"] });
+    expect(wellFormed(result.current.state).messages["dm:u_odile__u_wren"][0].reactions).toEqual({ "👍": ["u_wren"] });
 
     let added = result.current.userById("none");
     act(() => {
@@ -186,7 +188,7 @@ describe("StoreProvider", () => {
     state.messages[key] = [{ ...loose }, { ...loose }, { ...loose, id: "m_twin" }, { ...loose, id: "m_twin" }] as never;
     const { storage } = recordingStorage(JSON.stringify(state));
     const { result } = renderStore(storage);
-    const list = () => result.current.state.messages[key];
+    const list = () => wellFormed(result.current.state).messages[key];
 
     act(() => result.current.editMessage(key, list()[1], "edited"));
     act(() => result.current.toggleReaction(key, list()[0], "👍"));
@@ -219,7 +221,7 @@ describe("StoreProvider", () => {
     const { storage } = recordingStorage();
     function CurrentUser() {
       const { state, userById } = useStore();
-      return <p>{userById(state.currentUserId)?.displayName ?? "nobody"}</p>;
+      return <p>{userText(userById(state.currentUserId), "displayName") || "nobody"}</p>;
     }
     let api: ReturnType<typeof useStore> | undefined;
     function Grab() {

@@ -7,7 +7,7 @@ import type { Action } from "./actions";
 import type { WorkspaceState } from "./model";
 import { findUser } from "./operations";
 import { loadState } from "./persistence";
-import { memberIdsOf, messageList, reactionsOf, reactorsOf } from "./records";
+import { memberIdsOf, messageList, ownValue, reactionsOf, reactorsOf, userText } from "./records";
 import { applyAction } from "./reducer";
 import { MALFORMED_STATE_TEXT as FIXTURE } from "../../test/malformedFixture";
 import { exportText, parseImport, summarizeState } from "./transfer";
@@ -64,21 +64,22 @@ describe("a state with malformed records", () => {
   it("reads records through the defensive readers without trusting inherited keys", () => {
     const state = parse();
     expect(findUser(state, "toString")).toBeUndefined();
-    expect(findUser(state, "__proto__")?.name).toBe("proto");
+    expect(userText(findUser(state, "__proto__"), "name")).toBe("proto");
     expect(messageList(state.messages, "constructor")).toEqual([]);
     expect(messageList(state.messages, "valueOf")).toEqual([]);
     expect(memberIdsOf(state.channels[0])).toEqual([]);
     expect(memberIdsOf(state.channels[1])).toEqual([]);
     expect(memberIdsOf(state.channels[2])).toEqual(["u_ok", "__proto__"]);
     expect(memberIdsOf(state.channels[3])).toEqual([]);
-    const reactions = reactionsOf(state.messages[MIXED][4]);
+    const mixed = messageList(state.messages, MIXED);
+    const reactions = reactionsOf(mixed[4]);
     expect(reactorsOf(reactions, "__proto__")).toEqual(["u_ok"]);
     expect(reactorsOf(reactions, "toString")).toEqual([]);
     expect(reactorsOf(reactions, "constructor")).toEqual(["u_b"]);
     expect(reactorsOf(reactions, "hasOwnProperty")).toEqual([]);
-    expect(reactionsOf(state.messages[MIXED][3])).toEqual({});
+    expect(reactionsOf(mixed[3])).toEqual({});
     // A list of strings is handed back as it is, so readers can memoise on it.
-    const ids = state.dmGroups[1].memberIds;
+    const ids = ownValue(state.dmGroups[1], "memberIds");
     expect(memberIdsOf(state.dmGroups[1])).toBe(ids);
   });
 
@@ -113,15 +114,16 @@ describe("a state with malformed records", () => {
     expect(state.channels).toHaveLength(6);
     // Groups without a member list stay; d_special fell below three members.
     expect(state.dmGroups.map((g) => (g as { id?: string })?.id ?? g)).toEqual(["d_nomembers", 5, "d_new"]);
-    expect(state.messages["__proto__"].map((m) => m.id)).toEqual(["m_p", "m_1"]);
-    expect(state.messages["constructor"].map((m) => m.id)).toEqual(["m_2"]);
-    expect(state.messages["hasOwnProperty"].map((m) => m.id)).toEqual(["m_3"]);
+    const idsUnder = (key: string) => messageList(state.messages, key).map((m) => ownValue(m, "id"));
+    expect(idsUnder("__proto__")).toEqual(["m_p", "m_1"]);
+    expect(idsUnder("constructor")).toEqual(["m_2"]);
+    expect(idsUnder("hasOwnProperty")).toEqual(["m_3"]);
     expect(state.messages["toString"]).toEqual([]);
     expect(state.messages["dm:none"]).toEqual([]);
-    const mixed = state.messages[MIXED];
+    const mixed = messageList(state.messages, MIXED);
     expect(mixed.slice(0, 3)).toEqual([null, 5, "text"]);
     expect(mixed[3]).toMatchObject({ text: "e", reactions: { "👍": ["u_ok"] } });
-    expect(mixed[4].reactions).toEqual({ toString: ["u_ok"], constructor: [7, { toString: 1 }, "u_b", "u_ok"], valueOf: ["u_b"] });
+    expect(ownValue(mixed[4], "reactions")).toEqual({ toString: ["u_ok"], constructor: [7, { toString: 1 }, "u_b", "u_ok"], valueOf: ["u_b"] });
     expect(Object.getPrototypeOf(state.messages)).toBe(Object.prototype);
   });
 });

@@ -52,7 +52,7 @@ describe("loadState", () => {
     const loaded = loadState(storage);
     expect(loaded).toEqual(stored);
     expect(loaded.currentUserId).toBe("u_nobody");
-    expect(Object.keys(loaded.users[0])).not.toContain("avatar");
+    expect(Object.keys(loaded.users[0]!)).not.toContain("avatar");
   });
 });
 

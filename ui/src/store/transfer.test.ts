@@ -322,8 +322,8 @@ describe("parseImport", () => {
       ["list"],
     ]);
     // The repaired member goes last; a present one keeps its place.
-    expect(Object.keys(state.users[0])).toEqual(["id", "name", "avatar"]);
-    expect(Object.keys(state.users[1])).toEqual(["id", "avatar", "name"]);
+    expect(Object.keys(state.users[0]!)).toEqual(["id", "name", "avatar"]);
+    expect(Object.keys(state.users[1]!)).toEqual(["id", "avatar", "name"]);
   });
 
   it("keeps keys such as __proto__ as ordinary data", () => {

@@ -3,7 +3,8 @@ import userEvent from "@testing-library/user-event";
 import { useState } from "react";
 import { describe, expect, it, vi } from "vitest";
 import { renderWithStore } from "../../../test/storeHarness";
-import type { ConversationRef, Message, User, WorkspaceState } from "../../store/model";
+import { wellFormed } from "../../../test/wellFormed";
+import type { ConversationRef, Message, User, WellFormedState } from "../../store/model";
 import { useStore, type StoreApi } from "../../store/StoreProvider";
 import { ConversationView } from "./ConversationView";
 
@@ -17,7 +18,7 @@ function msg(id: string, authorId: string, text: string, extra: Partial<Message>
   return { id, authorId, text, ts: T0, ...extra };
 }
 
-function workspace(messages: WorkspaceState["messages"]): WorkspaceState {
+function workspace(messages: WellFormedState["messages"]): WellFormedState {
   return {
     workspace: { name: "Test", logo: null },
     users: [user("u_ann", "Ann Lee"), user("u_bob", "Bob Roy")],
@@ -53,11 +54,11 @@ const hover = (element: HTMLElement) => fireEvent.mouseOver(element, { relatedTa
 const leave = (element: HTMLElement) => fireEvent.mouseOut(element, { relatedTarget: document.body });
 const click = (element: HTMLElement) => fireEvent.click(element);
 
-function setup(state: WorkspaceState, refs: ConversationRef[] = [ONE, TWO]) {
+function setup(state: WellFormedState, refs: ConversationRef[] = [ONE, TWO]) {
   const user = userEvent.setup();
   const view = renderWithStore(<Frame refs={refs} />, { state });
   const rowOf = (text: string) => screen.getByText(text).closest(".message") as HTMLElement;
-  return { user, ...view, rowOf };
+  return { user, ...view, rowOf, stored: () => wellFormed(view.stored()) };
 }
 
 describe("message rows", () => {
@@ -266,7 +267,7 @@ describe("header", () => {
 
     click(screen.getByRole("button", { name: "next conversation" }));
     expect(heading()).toEqual(["one", "Message #one"]);
-    const channels = store!.state.channels.map((channel) =>
+    const channels = wellFormed(store!.state).channels.map((channel) =>
       channel.id === "c_one" ? { ...channel, name: "uno" } : channel,
     );
     act(() => store!.replaceState({ ...store!.state, channels }));

@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it } from "vitest";
 import type { Message } from "../../store/model";
 import { groupByDay } from "./groupByDay";
+import { messageText } from "./messageFields";
 
 // Local-time constructor, so the cases hold in the time zone the tests run in.
 const at = (y: number, m: number, d: number, h = 12, min = 0) => new Date(y, m - 1, d, h, min).getTime();
@@ -14,7 +15,7 @@ function message(ts: unknown): Message {
 
 /** Runs as [label, texts of their messages], for readable expectations. */
 function shape(messages: Message[], now = NOW) {
-  return groupByDay(messages, now).map((run) => [run.label, run.messages.map((m) => m.text)]);
+  return groupByDay(messages, now).map((run) => [run.label, run.messages.map(messageText)]);
 }
 
 describe("groupByDay", () => {
