@@ -1,5 +1,8 @@
 import { describe, expect, it } from "vitest";
-import { ownText } from "./records";
+import type { WorkspaceState } from "./model";
+import { findUser } from "./operations";
+import { channelText, hasId, isIdentified, isPrivateChannel, ownText, userText, workspaceLogo } from "./records";
+import { createSeedState } from "./seed";
 
 describe("ownText", () => {
   it.each([
@@ -11,5 +14,44 @@ describe("ownText", () => {
     [Object.create({ title: "inherited" }), ""],
   ])("reads %o", (record, text) => {
     expect(ownText(record, "title")).toBe(text);
+  });
+});
+
+describe("the records of a state", () => {
+  it("give no member without a reader, so a view cannot read one unchecked", () => {
+    const state: WorkspaceState = createSeedState();
+    const user = state.users[0];
+    // @ts-expect-error: a stored user may be any JSON value; `userText` reads its name.
+    void user.name;
+    // @ts-expect-error: a user found by id is only known to have a text id.
+    void findUser(state, "u_tamsin")?.displayName;
+    // @ts-expect-error: a message list may be no list at all; `messageList` reads it.
+    void state.messages["channel:c_general"].length;
+    // @ts-expect-error: only members that hold text are read as text.
+    void channelText(state.channels[0], "memberIds");
+    expect(userText(user, "name")).toBe("tamsin");
+    expect(userText(findUser(state, "u_tamsin"), "displayName")).toBe("Tamsin Vale");
+  });
+
+  it.each<[string, unknown, string, boolean]>([
+    ["a well-formed user", { id: "u_a", name: "ann" }, "ann", true],
+    ["a name that is not text", { id: "u_a", name: 7 }, "", true],
+    ["an id that is not text", { id: 7, name: "ann" }, "ann", false],
+    ["members only inherited", Object.create({ id: "u_a", name: "ann" }), "", false],
+    ["null", null, "", false],
+    ["text", "u_a", "", false],
+    ["a list", ["u_a"], "", false],
+  ])("reads %s without failing", (_case, record, name, identified) => {
+    expect(userText(record as WorkspaceState["users"][number], "name")).toBe(name);
+    expect(isIdentified(record)).toBe(identified);
+    expect(hasId(record, "u_a")).toBe(identified);
+  });
+
+  it("reads privacy and the logo only when they have their types", () => {
+    expect([true, "true", 1, null].map((isPrivate) => isPrivateChannel({ isPrivate }))).toEqual([true, false, false, false]);
+    expect(isPrivateChannel(null)).toBe(false);
+    expect(workspaceLogo({ name: "", logo: "data:image/png;base64,AA==" })).toBe("data:image/png;base64,AA==");
+    expect(workspaceLogo({ name: "", logo: 5 })).toBeNull();
+    expect(workspaceLogo({ name: "" })).toBeNull();
   });
 });
