@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { browserServices, chooseFile, dataUrl, decodeText, storageCountingOf } from "./browser";
+import { browserServices, chooseFile, dataUrl, decodeText, PieceDecoder, storageCountingOf } from "./browser";
 import { IMAGE_FILES, JSON_FILES } from "./services";
 
 const bytes = (...values: number[]) => new Uint8Array(values);
@@ -44,6 +44,15 @@ describe("decodeText", () => {
     ["UTF-16 without a mark, read as UTF-8", utf16("a", true), "a\u0000"],
   ])("%s", (_label, input, expected) => {
     expect(decodeText(input)).toBe(expected);
+    // The same text from the same bytes cut in two anywhere, in three, or one by one.
+    const inPieces = (cuts: number[]) => {
+      const decoder = new PieceDecoder();
+      [0, ...cuts].forEach((at, i) => decoder.push(input.subarray(at, cuts[i] ?? input.length)));
+      return decoder.finish();
+    };
+    for (let cut = 0; cut <= input.length; cut++) expect(inPieces([cut])).toBe(expected);
+    expect(inPieces([1, 2])).toBe(expected);
+    expect(inPieces(Array.from(input.keys()).slice(1))).toBe(expected);
   });
 });
 

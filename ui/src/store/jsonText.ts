@@ -66,13 +66,21 @@ export function formatJson(value: unknown): string {
  * without writing anything (an import tests this on files of many megabytes).
  */
 export function nestsDeeperThan(value: unknown, levels: number): boolean {
-  const pending: [unknown, number][] = [[value, 1]];
-  for (let next = pending.pop(); next !== undefined; next = pending.pop()) {
-    const [item, level] = next;
-    if (typeof item !== "object" || item === null) continue;
+  if (typeof value !== "object" || value === null) return false;
+  // Two flat stacks rather than a pair per entry: on a file of many megabytes
+  // the pairs were most of the walk's time, spent allocating and collecting.
+  const items: object[] = [value];
+  const depths: number[] = [1];
+  for (let item = items.pop(); item !== undefined; item = items.pop()) {
+    const level = depths.pop() as number;
     if (level > levels) return true;
-    for (const child of Array.isArray(item) ? item : Object.values(item)) {
-      if (typeof child === "object" && child !== null) pending.push([child, level + 1]);
+    const children: unknown[] = Array.isArray(item) ? item : Object.values(item);
+    for (let i = 0; i < children.length; i++) {
+      const child = children[i];
+      if (typeof child === "object" && child !== null) {
+        items.push(child);
+        depths.push(level + 1);
+      }
     }
   }
   return false;

@@ -1,19 +1,78 @@
-// Runs in a worker: decodes an imported file's bytes and tests the text
-// exactly as the import does, answering with its summary or the failure to
-// show, so decoding, parsing and the writers' depth test of a large file never
-// hold up the page. The bytes go back with the answer, moved, not copied.
-import { decodeText } from "../../platform/browser";
-import { parseImport, summarizeState } from "../../store/transfer";
-import type { ImportCheckAnswer, ImportCheckReply } from "./importCheck";
+// Runs in a worker: decodes a chosen import file as the page reads it in and
+// passes its pieces over (or reads it itself where the page cannot stream
+// it), tests the text exactly as the import does, and answers with its
+// summary or the failure to show, so decoding, parsing and the writers' depth
+// test of a large file never hold up the page. Asked for the state
+// afterwards, it sends it over in parts (see stateParts) and is done.
+import { decodeText, PieceDecoder, readBytes } from "../../platform/browser";
+import type { WorkspaceState } from "../../store/model";
+import { parseImport, READ_FAILED, summarizeState } from "../../store/transfer";
+import type { ImportCheckAnswer, ToImportCheck } from "./importCheck";
+import { StateSplitter } from "./stateParts";
 
-self.onmessage = (event: MessageEvent<Uint8Array>) => {
-  const bytes = event.data;
-  let answer: ImportCheckAnswer;
+// How long posting one part may take here; taking it in on the page costs
+// about as much again, so each part stays far below a long task.
+const PART_MS = 12;
+const FIRST_PART_ENTRIES = 1_000;
+
+let checked: WorkspaceState | null = null;
+
+let pieces: PieceDecoder | null = null;
+
+function check(text: string): ImportCheckAnswer {
   try {
-    answer = { ok: true, summary: summarizeState(parseImport(decodeText(bytes))) };
+    checked = parseImport(text);
+    return { ok: true, summary: summarizeState(checked) };
   } catch (failure) {
-    answer = { ok: false, message: failure instanceof Error ? failure.message : "" };
+    return { ok: false, message: failure instanceof Error ? failure.message : "" };
   }
-  const reply: ImportCheckReply = { answer, bytes };
-  self.postMessage(reply, { transfer: [bytes.buffer] });
+}
+
+async function readAndCheck(file: Blob): Promise<ImportCheckAnswer> {
+  let bytes: Uint8Array;
+  try {
+    bytes = await readBytes(file);
+  } catch {
+    return { ok: false, message: READ_FAILED };
+  }
+  return check(decodeText(bytes));
+}
+
+// The part size follows the time each post takes, since an entry may be a
+// short message or a user with a photo of megabytes.
+function sendState(state: WorkspaceState): void {
+  const splitter = new StateSplitter(state);
+  let entries = FIRST_PART_ENTRIES;
+  while (!splitter.done) {
+    const start = performance.now();
+    self.postMessage({ type: "part", part: splitter.next(entries) });
+    const spent = Math.max(performance.now() - start, 0.5);
+    entries = Math.max(1, Math.round(entries * Math.min(4, PART_MS / spent)));
+  }
+  self.postMessage({ type: "end" });
+}
+
+self.onmessage = async (event: MessageEvent<ToImportCheck>) => {
+  const message = event.data;
+  switch (message.type) {
+    case "piece":
+      (pieces ??= new PieceDecoder()).push(message.bytes);
+      break;
+    case "read": {
+      const text = (pieces ?? new PieceDecoder()).finish();
+      pieces = null;
+      self.postMessage({ type: "answer", answer: check(text) });
+      break;
+    }
+    case "check":
+      self.postMessage({ type: "answer", answer: await readAndCheck(message.file) });
+      break;
+    case "send":
+      if (checked) {
+        const state = checked;
+        checked = null;
+        sendState(state);
+      }
+      break;
+  }
 };
