@@ -66,15 +66,21 @@ stats() { # min median max of the numbers on stdin
 echo "== Start-up to first drawn frame ($runs runs each, alternating, after one warm-up) =="
 run_once "$driver" --exit-after-paint >/dev/null
 run_once "$build/murmurel_bench_floor" >/dev/null
+run_once "$build/murmurel_bench_floor" --serve "$ui_out" >/dev/null
 host_runs=()
 floor_runs=()
+served_runs=()
 ratios=()
 frame_ratios=()
+served_ratios=()
 for _ in $(seq 1 "$runs"); do
   h=$(run_once "$driver" --exit-after-paint)
   f=$(run_once "$build/murmurel_bench_floor")
+  s=$(run_once "$build/murmurel_bench_floor" --serve "$ui_out")
   host_runs+=("$h")
   floor_runs+=("$f")
+  served_runs+=("$s")
+  served_ratios+=("$(awk -v h="$(echo "$h" | cut -d' ' -f7)" -v s="$(echo "$s" | cut -d' ' -f7)" 'BEGIN{printf "%.3f", h/s}')")
   ratios+=("$(awk -v h="${h%% *}" -v f="${f%% *}" 'BEGIN{printf "%.3f", h/f}')")
   frame_ratios+=("$(awk -v h="$(echo "$h" | cut -d' ' -f7)" -v f="$(echo "$f" | cut -d' ' -f7)" 'BEGIN{printf "%.3f", h/f}')")
 done
@@ -103,9 +109,14 @@ phases "${host_runs[@]}"
 row "  main() to interface content drawn" 8 "${host_runs[@]}"
 row "floor: process start to exit" 1 "${floor_runs[@]}"
 phases "${floor_runs[@]}"
+row "floor serving the interface: process start to exit" 1 "${served_runs[@]}"
+phases "${served_runs[@]}"
+row "  main() to interface content drawn" 8 "${served_runs[@]}"
 median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
 printf 'ratio host/floor, first frame after the load: %.2f (median of paired runs), goal <= 1.30\n' \
   "$(printf '%s\n' "${frame_ratios[@]}" | median)"
+printf 'ratio host/(floor serving the same interface), first frame after the load: %.2f (what the host adds)\n' \
+  "$(printf '%s\n' "${served_ratios[@]}" | median)"
 printf 'ratio host/floor, whole process to the interface drawn and exit: %.2f (median of paired runs)\n' \
   "$(printf '%s\n' "${ratios[@]}" | median)"
 
@@ -184,3 +195,5 @@ printf 'ratio host/floor, seed: %.2f; 10,000 messages: %.2f (medians)\n' \
   "$(awk -v h="${medians[host_10000]}" -v f="${medians[floor_10000]}" 'BEGIN{print h / f}')"
 printf 'ratio host with 10,000 messages / (floor with the seed + the workspace): %.2f, goal <= 1.10\n' \
   "$(awk -v h="${medians[host_10000]}" -v f="${medians[floor_seed]}" -v w="$workspace_kib" 'BEGIN{print h / (f + w)}')"
+printf 'ratio host with 10,000 messages / (floor with the same workspace + the workspace): %.2f, goal <= 1.10\n' \
+  "$(awk -v h="${medians[host_10000]}" -v f="${medians[floor_10000]}" -v w="$workspace_kib" 'BEGIN{print h / (f + w)}')"
