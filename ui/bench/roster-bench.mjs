@@ -171,55 +171,119 @@ function importFiles(mb) {
   return { bare: JSON.stringify(workspace(185)), export: JSON.stringify(exported, null, 2) };
 }
 
-/** Picks `path` through the import menu entry; the time to the confirmation, the longest main-thread task, JSON.parse. */
+/** The longest main-thread task (from the long-task observer, so 0 when none reached 50 ms) that ends after `from` and starts before `to`. */
+const LONGEST = `(from, to = Infinity) => Math.max(0, ...window.__longTasks.filter((t) => t.start + t.duration >= from && t.start < to).map((t) => t.duration))`;
+
+/**
+ * Chooses `path` through the import menu entry and waits for the confirmation:
+ * the time of the choice and of the frame after the summary appeared, both
+ * taken in the page (a poll from here would add its own delay).
+ */
+async function chooseImport(page, path) {
+  await page.locator(".workspace-title").click();
+  await page.evaluate(() => {
+    window.__import = new Promise((resolve, reject) => {
+      setTimeout(() => reject(new Error("no confirmation within two minutes")), 120_000);
+      document.addEventListener(
+        "change",
+        () => {
+          const start = performance.now();
+          const observer = new MutationObserver(() => {
+            if (!document.querySelector(".import-summary")) return;
+            observer.disconnect();
+            window.__frame().then(() => resolve({ start, shown: performance.now() }));
+          });
+          observer.observe(document.body, { childList: true, subtree: true });
+        },
+        { capture: true, once: true },
+      );
+    });
+  });
+  const [chooser] = await Promise.all([page.waitForEvent("filechooser"), page.getByRole("menuitem", { name: "Import configuration…" }).click()]);
+  await chooser.setFiles(path);
+  return page.evaluate(() => window.__import);
+}
+
+/** Waits until the page has had no long task for `quiet` ms (at most 20 s), so that work left after a step is seen. */
+const settle = (page, quiet = 1_500) =>
+  page.evaluate(
+    (quiet) =>
+      new Promise((resolve) => {
+        const t0 = performance.now();
+        const check = () => {
+          const last = Math.max(t0, ...window.__longTasks.map((t) => t.start + t.duration));
+          if (performance.now() - last >= quiet || performance.now() - t0 > 20_000) resolve();
+          else setTimeout(check, 100);
+        };
+        setTimeout(check, 100);
+      }),
+    quiet,
+  );
+
+/**
+ * The import of `path`, taken in turns with JSON.parse of its text in the
+ * same page so that a change in the machine's load touches both alike: the
+ * time from the file's choice to the confirmation's frame and the longest
+ * main-thread task in it; the longest task while the confirmation is up (the
+ * state coming over) and after a cancel; and, in a last run confirmed at once,
+ * the time from the press to the loaded workspace's frame with the longest
+ * task from the choice until then.
+ */
 async function importFigures(browser, url, path) {
   const { context, page } = await openWith(browser, url, null);
   await page.goto(url);
-  const runs = [];
+  // JSON.parse runs in a page of its own, so that the garbage it leaves is not
+  // collected during an import.
+  const parser = await browser.newContext();
+  const parsePage = await parser.newPage();
+  await parsePage.setContent("<input type=file>");
+  const [parseChooser] = await Promise.all([parsePage.waitForEvent("filechooser"), parsePage.locator("input").click()]);
+  await parseChooser.setFiles(path);
+  const figures = { parse: [], shown: [], longest: 0, pending: 0, cancelled: 0 };
   for (let i = 0; i < Math.min(RUNS, 3); i++) {
-    await page.locator(".workspace-title").click();
-    await page.evaluate(() => {
-      window.__importStart = 0;
-      document.addEventListener("change", () => (window.__importStart = performance.now()), { capture: true, once: true });
-    });
-    const [chooser] = await Promise.all([page.waitForEvent("filechooser"), page.getByRole("menuitem", { name: "Import configuration…" }).click()]);
-    await chooser.setFiles(path);
-    await page.locator(".import-summary").waitFor({ timeout: 120_000 });
-    runs.push(
-      await page.evaluate(() =>
-        window.__frame().then(() => {
-          const t0 = window.__importStart;
-          const shown = performance.now() - t0;
-          const tasks = window.__longTasks.filter((task) => task.start + task.duration >= t0);
-          return { shown, longest: Math.max(0, ...tasks.map((task) => task.duration)) };
-        }),
-      ),
+    figures.parse.push(
+      await parsePage.evaluate(async () => {
+        const text = await document.querySelector("input").files[0].text();
+        const t0 = performance.now();
+        JSON.parse(text);
+        return performance.now() - t0;
+      }),
     );
+    await settle(page);
+    const { start, shown } = await chooseImport(page, path);
+    figures.shown.push(shown - start);
+    figures.longest = Math.max(figures.longest, await page.evaluate(`(${LONGEST})(${start}, ${shown})`));
+    await settle(page);
+    figures.pending = Math.max(figures.pending, await page.evaluate(`(${LONGEST})(${shown})`));
+    const cancelled = await page.evaluate(() => performance.now());
     await page.getByRole("button", { name: "Cancel" }).click();
     await page.locator(".modal").waitFor({ state: "detached" });
+    await settle(page);
+    figures.cancelled = Math.max(figures.cancelled, await page.evaluate(`(${LONGEST})(${cancelled})`));
   }
-  const [chooser] = await Promise.all([
-    page.waitForEvent("filechooser"),
-    page.evaluate(() => {
-      const input = document.createElement("input");
-      input.type = "file";
-      document.body.append(input);
-      input.click();
-    }),
-  ]);
-  await chooser.setFiles(path);
-  const parse = await page.evaluate(async () => {
-    const text = await document.querySelector("input[type=file]").files[0].text();
-    const times = [];
-    for (let i = 0; i < 3; i++) {
-      const t0 = performance.now();
-      JSON.parse(text);
-      times.push(performance.now() - t0);
-    }
-    return times.sort((a, b) => a - b)[1];
+  const { start } = await chooseImport(page, path);
+  const { pressed, applied } = await page.evaluate(() => {
+    const button = [...document.querySelectorAll(".modal button")].find((b) => b.textContent === "Load configuration");
+    return new Promise((resolve) => {
+      const observer = new MutationObserver(() => {
+        if (document.querySelector(".workspace-name")?.textContent !== "Import Bench") return;
+        observer.disconnect();
+        window.__frame().then(() => resolve({ pressed, applied: performance.now() }));
+      });
+      observer.observe(document.body, { childList: true, subtree: true, characterData: true });
+      const pressed = performance.now();
+      button.click();
+    });
   });
+  await settle(page);
+  const confirm = {
+    time: applied - pressed,
+    longest: await page.evaluate(`(${LONGEST})(${start}, ${applied})`),
+    after: await page.evaluate(`(${LONGEST})(${applied})`),
+  };
   await context.close();
-  return { shown: median(runs.map((r) => r.shown)), longest: Math.max(...runs.map((r) => r.longest)), parse };
+  await parser.close();
+  return { parse: median(figures.parse), shown: median(figures.shown), longest: figures.longest, pending: figures.pending, cancelled: figures.cancelled, confirm };
 }
 
 const server = await preview({
@@ -262,15 +326,22 @@ try {
   }
 
   if (ONLY.has("import")) {
-    console.log(`\nImport of a ${MB} MB file: time from the file's choice to the confirmation's frame, against JSON.parse of its text`);
-    console.log(`${"".padEnd(34)}│    parse │    shown │   ratio │ longest main-thread task`);
+    console.log(`\nImport of a ${MB} MB file: time from the file's choice to the confirmation's frame, against JSON.parse of its text, and the longest main-thread task`);
+    console.log(`${"".padEnd(34)}│    parse │    shown │   ratio │  longest`);
     const files = importFiles(MB);
+    const later = [];
     for (const [name, text] of Object.entries(files)) {
       const path = join(dir, `${name}.json`);
       await writeFile(path, text);
       const figures = await importFigures(browser, url, path);
       const label = `  ${name === "bare" ? "bare state" : "export document"} (${(text.length / 1e6).toFixed(1)} MB)`;
       console.log(`${label.padEnd(34)}│${fmt(figures.parse)} │${fmt(figures.shown)} │${ratio(figures.shown, figures.parse)} │${fmt(figures.longest)}`);
+      later.push([label, figures]);
+    }
+    console.log("\nLongest main-thread task (ms; 0 when none reached 50 ms) while the confirmation is up, after Cancel, and for a confirmation pressed at once (choice to loaded workspace), with the time from the press to the loaded workspace's frame");
+    console.log(`${"".padEnd(34)}│  pending │ cancel │ confirm │ after it │ press to loaded`);
+    for (const [label, f] of later) {
+      console.log(`${label.padEnd(34)}│${fmt(f.pending)} │${fmt(f.cancelled).slice(2)} │${fmt(f.confirm.longest).slice(1)} │${fmt(f.confirm.after)} │${fmt(f.confirm.time)}`);
     }
   }
   console.log("\nGoals: each ratio within 2×; the longest main-thread task during an import under 200 ms.");

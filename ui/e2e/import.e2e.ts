@@ -152,3 +152,44 @@ describe("import in the browser", () => {
     expect(await page.locator(".channel-item.active").count()).toBe(0);
   });
 });
+
+describe("the import's worker", () => {
+  // The check's worker starts as the chooser opens; whatever the person does
+  // next, it must not outlive the import.
+  const noWorkerLeft = (page: Page) => expect.poll(() => page.workers().length, { timeout: 10_000 }).toBe(0);
+
+  it("is gone after a cancelled chooser, and a new choice still imports", async () => {
+    const page = await app.open();
+    const started = page.waitForEvent("worker");
+    await chooseFile(page, await menuEntry(page, "Import configuration…"), []);
+    await started;
+    await noWorkerLeft(page);
+    expect(await page.getByRole("dialog").count()).toBe(0);
+
+    await importFile(page, await fileWith("after-cancel.json", JSON.stringify(ONE_OF_EACH)));
+    const { dialog } = await confirmation(page);
+    await dialog.getByRole("button", { name: "Load configuration" }).click();
+    await dialog.waitFor({ state: "detached" });
+    expect(await storedName(page)).toBe("Solo Studio");
+    await noWorkerLeft(page);
+  });
+
+  it.each([
+    ["a file that fails the test", "broken.json", '{"users": [', "That file isn't valid JSON."],
+    ["a file that is not a workspace", "other.json", "[1, 2]", "This doesn't look like a Murmurel configuration."],
+  ])("is gone after %s, whose error is the same", async (_case, name, content, message) => {
+    const page = await app.open();
+    await importFile(page, await fileWith(name, content));
+    expect(await (await importError(page)).locator(".import-lead").textContent()).toBe(message);
+    await noWorkerLeft(page);
+  });
+
+  it("is gone after a cancelled confirmation, which loaded nothing", async () => {
+    const page = await app.open();
+    await importFile(page, await fileWith("cancelled.json", JSON.stringify(ONE_OF_EACH)));
+    const { dialog } = await confirmation(page);
+    await dialog.getByRole("button", { name: "Cancel" }).click();
+    await noWorkerLeft(page);
+    expect(await storedName(page)).toBe("Fernwick HQ");
+  });
+});
