@@ -10,6 +10,7 @@ import { STORAGE_KEY, storedText } from "../src/store/persistence";
 import { assembledStoredText } from "../src/store/storedTextCache";
 import { applyAction } from "../src/store/reducer";
 import { createStore } from "../src/store/store";
+import { seededRandom } from "../test/seededRandom";
 
 export interface WorkloadOptions {
   messages: number;
@@ -24,18 +25,6 @@ export const CHANGES: ChangeName[] = ["sendMessage", "toggleReaction", "editUser
 const USER_COUNT = 24;
 const IMAGE_HOLDERS = 12;
 
-// Small deterministic generator, so that every run measures the same workspace.
-function random(seed: number): () => number {
-  let s = seed >>> 0;
-  return () => {
-    s = (s + 0x6d2b79f5) >>> 0;
-    let t = s;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
-
 function imageDataUrl(textBytes: number, next: () => number): string {
   const prefix = "data:image/jpeg;base64,";
   const ALPHABET = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -48,7 +37,7 @@ function imageDataUrl(textBytes: number, next: () => number): string {
 const WORDS = "the build is green ship it after lunch review my branch please coffee later standup moved deploy tonight numbers look good".split(" ");
 
 export function buildWorkspace(options: WorkloadOptions): WorkspaceState {
-  const next = random(options.messages * 31 + options.conversations + (options.imageBytes > 0 ? 7 : 0));
+  const next = seededRandom(options.messages * 31 + options.conversations + (options.imageBytes > 0 ? 7 : 0));
   const imageEach = options.imageBytes > 0 ? Math.floor(options.imageBytes / (IMAGE_HOLDERS + 1)) : 0;
 
   const users: User[] = [];

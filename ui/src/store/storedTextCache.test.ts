@@ -7,17 +7,7 @@ import { storedText } from "./persistence";
 import { applyAction } from "./reducer";
 import { createSeedState } from "./seed";
 import { assembledStoredText } from "./storedTextCache";
-
-function random(seed: number): () => number {
-  let s = seed >>> 0;
-  return () => {
-    s = (s + 0x6d2b79f5) >>> 0;
-    let t = s;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
+import { seededRandom } from "../../test/seededRandom";
 
 // Texts that move the Latin-1 engine between its forms: plain ASCII, Latin-1,
 // a lone emoji, lone surrogates, control characters, and long CJK runs that
@@ -120,7 +110,7 @@ describe("assembledStoredText", () => {
 
   it.each(cases)("from %s under %s counting, equals the text made whole after every action", (_name, counting, start, seed) => {
     for (let run = 0; run < 4; run++) {
-      const next = random(seed * 1000 + run);
+      const next = seededRandom(seed * 1000 + run);
       let state = start;
       for (let step = 0; step < 60; step++) {
         const action = randomAction(state, next);
