@@ -78,23 +78,19 @@ export class PieceDecoder {
   // measured on a 30 MB file, this took half the time of an array joined at the end.
   private text = "";
 
-  /** Takes the next piece; gives the text decoded from it (which may end before its last bytes). */
-  push(piece: Uint8Array): string {
-    let decoded = "";
+  push(piece: Uint8Array): void {
     if (this.decoder) {
-      decoded = this.decoder.decode(piece, { stream: true });
-    } else {
-      const start = this.first ? concatBytes(this.first, piece) : piece;
-      if (start.length < 2) {
-        this.first = start.slice();
-        return "";
-      }
-      this.first = null;
-      this.decoder = new TextDecoder(encodingOf(start));
-      decoded = this.decoder.decode(start, { stream: true });
+      this.text += this.decoder.decode(piece, { stream: true });
+      return;
     }
-    this.text += decoded;
-    return decoded;
+    const start = this.first ? concatBytes(this.first, piece) : piece;
+    if (start.length < 2) {
+      this.first = start.slice();
+      return;
+    }
+    this.first = null;
+    this.decoder = new TextDecoder(encodingOf(start));
+    this.text += this.decoder.decode(start, { stream: true });
   }
 
   /** The whole text; the decoder is spent. */

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { formatJson, formatNumber, MAX_NESTING, NestingCounter, nestsDeeperThan, TOO_DEEP } from "./jsonText";
+import { formatJson, formatNumber, MAX_NESTING, nestsDeeperThan, TOO_DEEP } from "./jsonText";
 import { createSeedState } from "./seed";
 
 describe("formatNumber", () => {
@@ -97,36 +97,5 @@ describe("formatJson", () => {
       true,
       false,
     ]);
-  });
-});
-
-describe("NestingCounter", () => {
-  /** The depth nestsDeeperThan finds on the parsed value. */
-  const depthOf = (value: unknown) => {
-    let levels = 0;
-    while (nestsDeeperThan(value, levels)) levels += 1;
-    return levels;
-  };
-  it.each([
-    ["a scalar", "42"],
-    ["an empty text", ""],
-    ["flat containers", '{"a": [], "b": {}}'],
-    ["brackets inside strings", '{"text": "[[{{ ]] }", "list": [["x"]]}'],
-    ["an escaped quote before brackets", '["a\\"[[{", [1]]'],
-    ["an escaped backslash closing a string", '["\\\\", [[2]]]'],
-    ["an escaped bracket", '["\\u005b", {"k": [{}]}]'],
-    ["deep lists beside shallow ones", '[[[[[]]]], [], {"x": [[1]]}]'],
-    ["an export document", JSON.stringify({ app: "murmurel", state: { users: [{ id: "u", name: "[{" }], messages: { "c:1": [{ reactions: { "👍": ["u"] } }] } } }, null, 2)],
-  ])("counts %s as deep as its parsed value, in any pieces", (_case, text) => {
-    const expected = text === "" ? 0 : depthOf(JSON.parse(text));
-    for (let cut = 0; cut <= text.length; cut++) {
-      const counter = new NestingCounter();
-      counter.push(text.slice(0, cut));
-      counter.push(text.slice(cut));
-      expect(counter.deepest).toBe(expected);
-    }
-    const oneByOne = new NestingCounter();
-    for (const char of text) oneByOne.push(char);
-    expect(oneByOne.deepest).toBe(expected);
   });
 });

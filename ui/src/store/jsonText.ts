@@ -86,49 +86,6 @@ export function nestsDeeperThan(value: unknown, levels: number): boolean {
   return false;
 }
 
-/**
- * How deeply the lists and objects of a JSON text nest, counted on the text
- * as it arrives in pieces: the same as `nestsDeeperThan` counts on the value
- * parsed from it, when the text is valid JSON. Any value inside the text nests
- * no deeper, so an import whose text is shallow enough needs no walk of its
- * parsed state, and the count costs nothing extra while the file is being
- * read anyway. Brackets inside strings do not count.
- */
-export class NestingCounter {
-  /** The deepest nesting seen so far. */
-  deepest = 0;
-  private depth = 0;
-  private inString = false;
-  private escaped = false;
-
-  push(piece: string): void {
-    let { depth, deepest, inString, escaped } = this;
-    for (let i = 0; i < piece.length; i++) {
-      const code = piece.charCodeAt(i);
-      if (inString) {
-        if (escaped) escaped = false;
-        else if (code === BACKSLASH) escaped = true;
-        else if (code === QUOTE) inString = false;
-      } else if (code === QUOTE) inString = true;
-      else if (code === OPEN_LIST || code === OPEN_OBJECT) {
-        depth += 1;
-        if (depth > deepest) deepest = depth;
-      } else if (code === CLOSE_LIST || code === CLOSE_OBJECT) depth -= 1;
-    }
-    this.depth = depth;
-    this.deepest = deepest;
-    this.inString = inString;
-    this.escaped = escaped;
-  }
-}
-
-const QUOTE = 0x22;
-const BACKSLASH = 0x5c;
-const OPEN_LIST = 0x5b;
-const CLOSE_LIST = 0x5d;
-const OPEN_OBJECT = 0x7b;
-const CLOSE_OBJECT = 0x7d;
-
 /** A list or object being written: what it holds, which entry is next, and how to close it. */
 interface Frame {
   container: readonly unknown[] | Record<string, unknown>;

@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { ChosenFile, PlatformServices } from "../platform/services";
 import type { WorkspaceState } from "./model";
-import { MAX_NESTING, NestingCounter } from "./jsonText";
+import { MAX_NESTING } from "./jsonText";
 import { createSeedState } from "./seed";
 import {
   exportText,
@@ -269,17 +269,11 @@ describe("parseImport", () => {
   it.each([
     [MAX_NESTING - 2, "accepts"],
     [MAX_NESTING - 1, "refuses"],
-  ])("%i lists deep inside a state, %s the file, bare or in a document, with the text's nesting counted or not", (depth, outcome) => {
+  ])("%i lists deep inside a state, %s the file", (depth, outcome) => {
     const deep = "[".repeat(depth) + "]".repeat(depth);
-    const bare = JSON.stringify(minimalState()).replace('"messages":{}', `"messages":{},"extra":${deep}`);
-    for (const text of [bare, `{"app":"murmurel","state":${bare}}`]) {
-      const counter = new NestingCounter();
-      counter.push(text);
-      for (const nesting of [undefined, counter.deepest]) {
-        if (outcome === "accepts") expect(exportText(parseImport(text, nesting))).toContain('"extra": [');
-        else expect(() => parseImport(text, nesting)).toThrow(new Error(NOT_CONFIG));
-      }
-    }
+    const text = JSON.stringify(minimalState()).replace('"messages":{}', `"messages":{},"extra":${deep}`);
+    if (outcome === "accepts") expect(exportText(parseImport(text))).toContain('"extra": [');
+    else expect(() => parseImport(text)).toThrow(new Error(NOT_CONFIG));
   });
 
   it("makes the first user current when the current user names nobody", () => {

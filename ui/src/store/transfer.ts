@@ -95,13 +95,10 @@ export async function readFileText(file: ChosenFile, platform: PlatformServices)
 /**
  * The state in an imported file's text, repaired: the current user falls back
  * to the first user when it names none, and users without a photo get `avatar`
- * null. Throws an Error whose message is the text to show. `textNesting`, when
- * known, is how deeply the text's lists and objects nest (counted while the
- * file was read); no value inside a text that shallow needs walking.
+ * null. Throws an Error whose message is the text to show.
  */
-export function parseImport(text: string, textNesting = Infinity): WorkspaceState {
+export function parseImport(text: string): WorkspaceState {
   const state = readImportedState(text);
-  if (textNesting <= MAX_NESTING - 1) return state;
   // JSON nested deeper than a writer can handle would parse here but then fail
   // every save or export. The export writer stops at MAX_NESTING levels of
   // the export file, one more than the state's own (the document around it),

@@ -5,7 +5,6 @@
 // test of a large file never hold up the page. Asked for the state
 // afterwards, it sends it over in parts (see stateParts) and is done.
 import { decodeText, PieceDecoder, readBytes } from "../../platform/browser";
-import { NestingCounter } from "../../store/jsonText";
 import type { WorkspaceState } from "../../store/model";
 import { parseImport, READ_FAILED, summarizeState } from "../../store/transfer";
 import type { ImportCheckAnswer, ToImportCheck } from "./importCheck";
@@ -18,11 +17,11 @@ const FIRST_PART_ENTRIES = 1_000;
 
 let checked: WorkspaceState | null = null;
 
-let pieces: { decoder: PieceDecoder; nesting: NestingCounter } | null = null;
+let pieces: PieceDecoder | null = null;
 
-function check(text: string, nesting?: number): ImportCheckAnswer {
+function check(text: string): ImportCheckAnswer {
   try {
-    checked = parseImport(text, nesting);
+    checked = parseImport(text);
     return { ok: true, summary: summarizeState(checked) };
   } catch (failure) {
     return { ok: false, message: failure instanceof Error ? failure.message : "" };
@@ -57,16 +56,12 @@ self.onmessage = async (event: MessageEvent<ToImportCheck>) => {
   const message = event.data;
   switch (message.type) {
     case "piece":
-      pieces ??= { decoder: new PieceDecoder(), nesting: new NestingCounter() };
-      pieces.nesting.push(pieces.decoder.push(message.bytes));
+      (pieces ??= new PieceDecoder()).push(message.bytes);
       break;
     case "read": {
-      const { decoder, nesting } = pieces ?? { decoder: new PieceDecoder(), nesting: new NestingCounter() };
+      const text = (pieces ?? new PieceDecoder()).finish();
       pieces = null;
-      // What finish adds past the counted pieces is at most U+FFFD for a cut
-      // character, or a lone first byte: no bracket that valid JSON could hold.
-      const text = decoder.finish();
-      self.postMessage({ type: "answer", answer: check(text, nesting.deepest) });
+      self.postMessage({ type: "answer", answer: check(text) });
       break;
     }
     case "check":
