@@ -4,7 +4,10 @@
 // 30 MB file against JSON.parse of the same text. Runs the built interface
 // (ui/dist, or the folder MURMUREL_UI_OUT names: build first) in Chromium.
 //
-//   node bench/roster-bench.mjs [--runs 7] [--users 20000] [--mb 30] [--only people,compose,sidebar,import]
+//   node bench/roster-bench.mjs [--runs 7] [--users 20000] [--mb 30] [--only people,compose,sidebar,import] [--trace]
+//
+// --trace adds, for each import file, one import recorded in a Chromium trace
+// and where its time went: the page and the worker, step by step.
 //
 // Every figure is a median in ms, timed in the page: from the input event to
 // the animation frame after the DOM change it causes (so render, commit,
@@ -286,6 +289,47 @@ async function importFigures(browser, url, path) {
   return { parse: median(figures.parse), shown: median(figures.shown), longest: figures.longest, pending: figures.pending, cancelled: figures.cancelled, confirm };
 }
 
+/**
+ * One import of `path` under a Chromium trace, and where its time went: the
+ * worker's start against the choice, reading and decoding up to the worker's
+ * check, the check itself (parse, test, summary), the answer to the drawn
+ * confirmation, and the state coming over afterwards. Times are from the
+ * choice (the change event); "busy" adds up the thread's tasks.
+ */
+async function importBreakdown(browser, url, path) {
+  const { context, page } = await openWith(browser, url, null);
+  await page.goto(url);
+  await browser.startTracing(page, { categories: ["devtools.timeline", "disabled-by-default-devtools.timeline", "toplevel", "v8"] });
+  const { start, shown } = await chooseImport(page, path);
+  await settle(page);
+  const events = JSON.parse((await browser.stopTracing()).toString()).traceEvents;
+  await page.getByRole("button", { name: "Cancel" }).click();
+  await context.close();
+
+  const threadNames = new Map(events.filter((e) => e.ph === "M" && e.name === "thread_name").map((e) => [`${e.pid}:${e.tid}`, e.args.name]));
+  const change = events.find((e) => e.name === "EventDispatch" && e.args?.data?.type === "change");
+  const worker = [...threadNames].find(([key, name]) => name === "DedicatedWorker thread" && key.startsWith(`${change.pid}:`))?.[0];
+  const tasksOf = (key) =>
+    events
+      .filter((e) => e.ph === "X" && e.name === "ThreadControllerImpl::RunTask" && `${e.pid}:${e.tid}` === key)
+      .map((e) => ({ start: (e.ts - change.ts) / 1000, duration: e.dur / 1000 }));
+  const main = tasksOf(`${change.pid}:${change.tid}`);
+  const work = worker ? tasksOf(worker) : [];
+  const drawn = shown - start;
+  const busy = (tasks, from, to) => tasks.filter((t) => t.start >= from && t.start < to).reduce((sum, t) => sum + t.duration, 0);
+  const longest = (tasks, from, to) => Math.max(0, ...tasks.filter((t) => t.start >= from && t.start < to).map((t) => t.duration));
+  const check = work.filter((t) => t.start > 0 && t.start < drawn).reduce((a, b) => (b.duration > a.duration ? b : a), { start: NaN, duration: -1 });
+  const checked = check.start + check.duration;
+  const ms = (v) => `${Number.isNaN(v) ? "-" : Math.round(v)} ms`;
+  return [
+    `worker's first task ${ms(work[0]?.start ?? NaN)} from the choice (negative: before it)`,
+    `reading and decoding until the check ${ms(check.start)} (page busy ${ms(busy(main, 0, check.start))}, longest task ${ms(longest(main, 0, check.start))}; worker busy ${ms(busy(work, 0, check.start))})`,
+    `check in the worker (parse, test, summary) ${ms(check.duration)}`,
+    `answer to the drawn confirmation ${ms(drawn - checked)} (page busy ${ms(busy(main, checked, drawn))})`,
+    `state coming over after it: page busy ${ms(busy(main, drawn, Infinity))} in ${main.filter((t) => t.start >= drawn && t.duration >= 1).length} tasks of 1 ms or more, longest ${ms(longest(main, drawn, Infinity))}; worker busy ${ms(busy(work, drawn, Infinity))}`,
+  ];
+}
+
 const server = await preview({
   root: process.cwd(),
   configFile: false,
@@ -337,6 +381,7 @@ try {
       const label = `  ${name === "bare" ? "bare state" : "export document"} (${(text.length / 1e6).toFixed(1)} MB)`;
       console.log(`${label.padEnd(34)}│${fmt(figures.parse)} │${fmt(figures.shown)} │${ratio(figures.shown, figures.parse)} │${fmt(figures.longest)}`);
       later.push([label, figures]);
+      if (args.has("trace")) for (const line of await importBreakdown(browser, url, path)) console.log(`      ${line}`);
     }
     console.log("\nLongest main-thread task (ms; 0 when none reached 50 ms) while the confirmation is up, after Cancel, and for a confirmation pressed at once (choice to loaded workspace), with the time from the press to the loaded workspace's frame");
     console.log(`${"".padEnd(34)}│  pending │ cancel │ confirm │ after it │ press to loaded`);
