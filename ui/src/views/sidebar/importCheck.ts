@@ -2,10 +2,11 @@
 // app's own script (Vite's inline worker, started from a blob URL), since the
 // desktop host serves one style sheet and three script modules and no other
 // chunk. It is started when the chooser opens, so that it is ready by the time
-// a file is chosen, and it reads the file itself: reading 30 MB on the page
-// held it for a fifth of a second in pieces. Where no worker can start (unit
-// tests, a refusing web view), or one fails, the same steps run on the main
-// thread instead.
+// a file is chosen. The page streams the file to it piece by piece (a
+// FileReader on the page held it for tasks of 50 to 70 ms on a 30 MB file; a
+// stream's pieces cost a few ms each). Where no worker can start (unit tests,
+// a refusing web view), or one fails, the same steps run on the main thread
+// instead.
 import type { ChosenFile, PlatformServices } from "../../platform/services";
 import type { WorkspaceState } from "../../store/model";
 import {
@@ -102,9 +103,8 @@ class CheckWorker {
     });
   }
 
-  // Reading happens here, in short tasks, while the worker decodes what has
-  // come so far: reading and decoding 30 MB one after the other in the
-  // worker took twice as long.
+  // Reading happens here, in short tasks, so that the worker decodes each
+  // piece while the next one is read rather than after the whole file.
   private async passPieces(file: Blob): Promise<void> {
     const reader = file.stream().getReader();
     for (;;) {
