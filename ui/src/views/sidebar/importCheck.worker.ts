@@ -10,8 +10,9 @@ import { parseImport, READ_FAILED, summarizeState } from "../../store/transfer";
 import type { ImportCheckAnswer, ToImportCheck } from "./importCheck";
 import { StateSplitter } from "./stateParts";
 
-// How long posting one part may take here; taking it in on the page costs
-// about as much again, so each part stays far below a long task.
+// How long posting one part may take here; taking it in on the page took
+// about one and a half times as long (30 MB: 370 ms here, 590 ms there in
+// some 40 parts), so each part stays far below a long task.
 const PART_MS = 12;
 const FIRST_PART_ENTRIES = 1_000;
 

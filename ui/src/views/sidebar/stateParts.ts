@@ -72,7 +72,8 @@ export class StateSplitter {
         continue;
       }
       const end = Math.min(value.length, this.offset + room);
-      steps.push(key === undefined ? { list, items: value.slice(this.offset, end) } : { list, key, items: value.slice(this.offset, end) });
+      const items = value.slice(this.offset, end);
+      steps.push(key === undefined ? { list, items } : { list, key, items });
       // An empty list still takes a step, so that its conversation is there.
       room -= Math.max(1, end - this.offset);
       this.offset = end;
@@ -96,18 +97,14 @@ export class StateAssembler {
     }
     const head = this.head;
     if (!head) throw new Error("a state part came before the state it belongs to");
+    const messages = head.messages as Record<string, unknown>;
     for (const step of part.steps) {
-      if (step.key === undefined) {
-        appendTo(head[step.list] as unknown[], (step as { items: unknown[] }).items);
-        continue;
+      if ("value" in step) defineMember(messages, step.key, step.value);
+      else if (step.key === undefined) appendTo(head[step.list] as unknown[], step.items);
+      else {
+        if (!hasOwn(messages, step.key)) defineMember(messages, step.key, []);
+        appendTo(messages[step.key] as unknown[], step.items);
       }
-      const messages = head.messages as Record<string, unknown>;
-      if ("value" in step) {
-        defineMember(messages, step.key, step.value);
-        continue;
-      }
-      if (!hasOwn(messages, step.key)) defineMember(messages, step.key, []);
-      appendTo(messages[step.key] as unknown[], step.items);
     }
   }
 
