@@ -105,13 +105,21 @@ class CheckWorker {
 
   // Reading happens here, in short tasks, so that the worker decodes each
   // piece while the next one is read rather than after the whole file.
+  // Pieces already at hand are each read within the same microtask checkpoint,
+  // which held the page for 140 ms at a time; so the loop gives way to other
+  // tasks every few milliseconds.
   private async passPieces(file: Blob): Promise<void> {
     const reader = file.stream().getReader();
+    let since = performance.now();
     for (;;) {
       const { done, value } = await reader.read();
       if (this.ended) return void reader.cancel();
       if (done) break;
       this.post({ type: "piece", bytes: value }, [value.buffer]);
+      if (performance.now() - since > READING_SLICE_MS) {
+        await nextTask();
+        since = performance.now();
+      }
     }
     this.post({ type: "read" });
   }
@@ -167,6 +175,20 @@ class CheckWorker {
     this.worker.terminate();
     for (const reject of this.failures.splice(0)) reject(reason);
   }
+}
+
+const READING_SLICE_MS = 8;
+
+/** Resolves in a task of its own, after whatever else is waiting (a timer would wait at least 4 ms once nested). */
+function nextTask(): Promise<void> {
+  return new Promise((resolve) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      channel.port1.close();
+      resolve();
+    };
+    channel.port2.postMessage(null);
+  });
 }
 
 function startWorker(): CheckWorker | null {
