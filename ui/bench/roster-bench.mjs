@@ -289,6 +289,8 @@ async function importFigures(browser, url, path) {
   return { parse: median(figures.parse), shown: median(figures.shown), longest: figures.longest, pending: figures.pending, cancelled: figures.cancelled, confirm };
 }
 
+const TOP_LEVEL = new Set(["ThreadControllerImpl::RunTask", "BlinkScheduler_PerformMicrotaskCheckpoint"]);
+
 /**
  * One import of `path` under a Chromium trace, and where its time went: the
  * worker's start against the choice, reading and decoding up to the worker's
@@ -309,10 +311,21 @@ async function importBreakdown(browser, url, path) {
   const threadNames = new Map(events.filter((e) => e.ph === "M" && e.name === "thread_name").map((e) => [`${e.pid}:${e.tid}`, e.args.name]));
   const change = events.find((e) => e.name === "EventDispatch" && e.args?.data?.type === "change");
   const worker = [...threadNames].find(([key, name]) => name === "DedicatedWorker thread" && key.startsWith(`${change.pid}:`))?.[0];
-  const tasksOf = (key) =>
-    events
-      .filter((e) => e.ph === "X" && e.name === "ThreadControllerImpl::RunTask" && `${e.pid}:${e.tid}` === key)
-      .map((e) => ({ start: (e.ts - change.ts) / 1000, duration: e.dur / 1000 }));
+  // A thread's tasks, with the microtask checkpoints that run outside any
+  // task (promise chains such as a stream's reads) merged in.
+  const tasksOf = (key) => {
+    const spans = events
+      .filter((e) => e.ph === "X" && TOP_LEVEL.has(e.name) && `${e.pid}:${e.tid}` === key)
+      .map((e) => ({ start: (e.ts - change.ts) / 1000, end: (e.ts + e.dur - change.ts) / 1000 }))
+      .sort((a, b) => a.start - b.start);
+    const merged = [];
+    for (const span of spans) {
+      const last = merged.at(-1);
+      if (last && span.start <= last.end) last.end = Math.max(last.end, span.end);
+      else merged.push({ ...span });
+    }
+    return merged.map(({ start, end }) => ({ start, duration: end - start }));
+  };
   const main = tasksOf(`${change.pid}:${change.tid}`);
   const work = worker ? tasksOf(worker) : [];
   const drawn = shown - start;
