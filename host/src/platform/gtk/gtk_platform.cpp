@@ -412,6 +412,14 @@ class GtkMainWindow final : public MainWindow {
     WebKitSettings* settings = webkit_web_view_get_settings(view());
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    // The page is text and images that never needs 3D transforms or WebGL.
+    // Composited, WebKit draws each frame through GL, which without a GPU (a
+    // virtual display, many virtual machines) is software GL: that made the
+    // first frame after the load take 2 to 3 times as long as painting the
+    // same page directly, the way WebKitGTK long drew pages that asked for
+    // nothing more.
+    webkit_settings_set_hardware_acceleration_policy(settings,
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
     g_signal_connect(view(), "decide-policy", G_CALLBACK(&GtkMainWindow::decide_policy), this);
     g_signal_connect(
