@@ -1,4 +1,4 @@
-import { createContext, useContext, useMemo, useState, useSyncExternalStore, type ReactNode } from "react";
+import { createContext, useContext, useEffect, useMemo, useState, useSyncExternalStore, type ReactNode } from "react";
 import { usePlatform } from "../platform/PlatformProvider";
 import { whenIdle } from "../platform/whenIdle";
 import type { WorkspaceState } from "./model";
@@ -9,6 +9,8 @@ import { createStore, type SaveStatus, type Store } from "./store";
 interface StoreHandle {
   store: Store;
   operations: StoreOperations;
+  /** The store's start-up write of a workspace read from its entry; null for a new seed, written at once. */
+  startWrite: (() => void) | null;
 }
 
 const StoreContext = createContext<StoreHandle | null>(null);
@@ -17,9 +19,17 @@ const StoreContext = createContext<StoreHandle | null>(null);
 export function StoreProvider({ children }: { children: ReactNode }) {
   const { storage } = usePlatform();
   const [handle] = useState<StoreHandle>(() => {
-    const store = createStore(storage, whenIdle);
-    return { store, operations: createOperations(store) };
+    let startWrite: (() => void) | null = null;
+    const store = createStore(storage, (task) => (startWrite = task));
+    return { store, operations: createOperations(store), startWrite };
   });
+  // The write waits for an idle moment only once the views' first render is
+  // committed, so that it never holds back that first frame: for a big
+  // workspace it costs as much as the rest of the start-up. (A second run of
+  // the effect finds the write made or waiting, and adds nothing.)
+  useEffect(() => {
+    if (handle.startWrite) whenIdle(handle.startWrite);
+  }, [handle]);
   return <StoreContext.Provider value={handle}>{children}</StoreContext.Provider>;
 }
 

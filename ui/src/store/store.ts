@@ -52,20 +52,19 @@ export function createStore(storage: KeyValueStore, defer: Deferral = runNow): S
   const notify = () => {
     for (const listener of listeners) listener();
   };
-  let startWrite: (() => void) | null = null;
-  if (loaded.entryText === null) save();
-  else {
-    const { entryText } = loaded;
-    const task = () => {
-      if (startWrite !== task) return;
-      startWrite = null;
-      const before = saveStatus;
-      save(entryText);
-      if (saveStatus !== before) notify();
-    };
-    startWrite = task;
-    defer(task);
-  }
+  // The entry's text until the start-up write or a change's write is made;
+  // it is let go then, as it may run to megabytes.
+  let entryText = loaded.entryText;
+  const startWrite = () => {
+    if (entryText === null) return;
+    const text = entryText;
+    entryText = null;
+    const before = saveStatus;
+    save(text);
+    if (saveStatus !== before) notify();
+  };
+  if (entryText === null) save();
+  else defer(startWrite);
   return {
     getState: () => state,
     getSaveStatus: () => saveStatus,
@@ -73,7 +72,7 @@ export function createStore(storage: KeyValueStore, defer: Deferral = runNow): S
       const next = applyAction(state, action);
       if (next === state) return;
       state = next;
-      startWrite = null;
+      entryText = null;
       save();
       notify();
     },
