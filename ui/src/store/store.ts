@@ -42,8 +42,9 @@ export function createStore(storage: KeyValueStore, defer: Deferral = runNow): S
   let state = loaded.state;
   // Until the first write, nothing is waiting to be saved.
   let saveStatus: SaveStatus = { saved: true, lastSavedAt: null };
-  const save = (entryText?: string) => {
-    if (saveState(state, storage, entryText)) saveStatus = { saved: true, lastSavedAt: Date.now() };
+  // `entryHolds`: the text the entry is known to hold, which need not be set again.
+  const save = (entryHolds?: string) => {
+    if (saveState(state, storage, entryHolds)) saveStatus = { saved: true, lastSavedAt: Date.now() };
     // A failure after a failure keeps the same status value, so readers of it
     // are not redrawn for nothing.
     else if (saveStatus.saved) saveStatus = { ...saveStatus, saved: false };
