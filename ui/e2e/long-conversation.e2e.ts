@@ -20,8 +20,17 @@ function longList(): Message[] {
   );
 }
 
-function openLong(): Promise<Page> {
-  return openWith(app, workspace({ "channel:c_main": longList(), "channel:c_side": longList().slice(0, 3) }), { now: NOW });
+/**
+ * The long conversation, opened and left until the page is idle: the store
+ * writes a loaded workspace back in the first idle moment after the first
+ * frame, and the tests that time their own scrolls start after that write.
+ */
+async function openLong(): Promise<Page> {
+  const page = await openWith(app, workspace({ "channel:c_main": longList(), "channel:c_side": longList().slice(0, 3) }), { now: NOW });
+  await page.evaluate(
+    () => new Promise((done) => requestAnimationFrame(() => setTimeout(() => requestIdleCallback(done), 0))),
+  );
+  return page;
 }
 
 /** Indices of the drawn message rows, read from their texts, in document order. */
