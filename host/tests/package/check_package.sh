@@ -134,7 +134,9 @@ if gtk-launch "$identifier" >"$scratch/launch.log" 2>&1; then
 else
   fail "gtk-launch: $(cat "$scratch/launch.log")"
 fi
-window=$(timeout 60 xdotool search --sync --onlyvisible --classname "^$identifier\$" 2>/dev/null | head -n 1)
+waited=$SECONDS
+window=$(timeout 60 xdotool search --sync --onlyvisible --classname "^$identifier\$" 2>"$scratch/search.log" | head -n 1)
+waited=$((SECONDS - waited))
 if [ -n "$window" ]; then
   pass "window shown"
   app_pid=$(xdotool getwindowpid "$window")
@@ -176,7 +178,18 @@ if [ -n "$window" ]; then
     app_pid=
   fi
 else
-  fail "no window of class $identifier within 60 s"
+  fail "no window of class $identifier (waited $waited s)"
+  sed 's/^/          xdotool: /' "$scratch/search.log"
+  # What there is to go on: the program's own output (it inherits the
+  # launcher's), whether it still runs, and the windows the display holds.
+  echo "          program output:"
+  sed 's/^/            /' "$scratch/launch.log"
+  echo "          processes:"
+  ps -eo pid,stat,etime,args | grep -E '[m]urmurel|[W]ebKit' | sed 's/^/            /'
+  echo "          windows:"
+  xwininfo -root -tree 2>&1 | sed -n '1,40p' | sed 's/^/            /'
+  import -window root "$screenshot" 2>/dev/null && echo "          screen: $screenshot"
+  pkill -x murmurel 2>/dev/null
 fi
 
 echo "remove"
