@@ -242,16 +242,17 @@ async function importFigures(browser, url, path) {
   await parsePage.setContent("<input type=file>");
   const [parseChooser] = await Promise.all([parsePage.waitForEvent("filechooser"), parsePage.locator("input").click()]);
   await parseChooser.setFiles(path);
-  const figures = { parse: [], shown: [], longest: 0, pending: 0, cancelled: 0 };
+  const figures = { parse: [], read: [], shown: [], longest: 0, pending: 0, cancelled: 0 };
   for (let i = 0; i < Math.min(RUNS, 3); i++) {
-    figures.parse.push(
-      await parsePage.evaluate(async () => {
-        const text = await document.querySelector("input").files[0].text();
-        const t0 = performance.now();
-        JSON.parse(text);
-        return performance.now() - t0;
-      }),
-    );
+    const { read, parse } = await parsePage.evaluate(async () => {
+      const t0 = performance.now();
+      const text = await document.querySelector("input").files[0].text();
+      const t1 = performance.now();
+      JSON.parse(text);
+      return { read: t1 - t0, parse: performance.now() - t1 };
+    });
+    figures.read.push(read);
+    figures.parse.push(parse);
     await settle(page);
     const { start, shown } = await chooseImport(page, path);
     figures.shown.push(shown - start);
@@ -286,15 +287,16 @@ async function importFigures(browser, url, path) {
   };
   await context.close();
   await parser.close();
-  return { parse: median(figures.parse), shown: median(figures.shown), longest: figures.longest, pending: figures.pending, cancelled: figures.cancelled, confirm };
+  return { parse: median(figures.parse), read: median(figures.read), shown: median(figures.shown), longest: figures.longest, pending: figures.pending, cancelled: figures.cancelled, confirm };
 }
 
 const TOP_LEVEL = new Set(["ThreadControllerImpl::RunTask", "BlinkScheduler_PerformMicrotaskCheckpoint"]);
 
 /**
  * One import of `path` under a Chromium trace, and where its time went: the
- * worker's start against the choice, reading and decoding up to the worker's
- * check, the check itself (parse, test, summary), the answer to the drawn
+ * worker's start against the choice, reading, decoding and parsing the pieces
+ * up to the worker's longest task, that task (usually the last piece: the end
+ * of the parse, the test and the summary), the answer to the drawn
  * confirmation, and the state coming over afterwards. Times are from the
  * choice (the change event); "busy" adds up the thread's tasks.
  */
@@ -336,8 +338,8 @@ async function importBreakdown(browser, url, path) {
   const ms = (v) => `${Number.isNaN(v) ? "-" : Math.round(v)} ms`;
   return [
     `worker's first task ${ms(work[0]?.start ?? NaN)} from the choice (negative: before it)`,
-    `reading and decoding until the check ${ms(check.start)} (page busy ${ms(busy(main, 0, check.start))}, longest task ${ms(longest(main, 0, check.start))}; worker busy ${ms(busy(work, 0, check.start))})`,
-    `check in the worker (parse, test, summary) ${ms(check.duration)}`,
+    `reading, decoding and parsing until the worker's longest task ${ms(check.start)} (page busy ${ms(busy(main, 0, check.start))}, longest task ${ms(longest(main, 0, check.start))}; worker busy ${ms(busy(work, 0, check.start))})`,
+    `the worker's longest task (usually the last piece: the parse's end, test, summary) ${ms(check.duration)}`,
     `answer to the drawn confirmation ${ms(drawn - checked)} (page busy ${ms(busy(main, checked, drawn))})`,
     `state coming over after it: page busy ${ms(busy(main, drawn, Infinity))} in ${main.filter((t) => t.start >= drawn && t.duration >= 1).length} tasks of 1 ms or more, longest ${ms(longest(main, drawn, Infinity))}; worker busy ${ms(busy(work, drawn, Infinity))}`,
   ];
@@ -383,8 +385,9 @@ try {
   }
 
   if (ONLY.has("import")) {
-    console.log(`\nImport of a ${MB} MB file: time from the file's choice to the confirmation's frame, against JSON.parse of its text, and the longest main-thread task`);
-    console.log(`${"".padEnd(34)}│    parse │    shown │   ratio │  longest`);
+    console.log(`\nImport of a ${MB} MB file: time from the file's choice to the confirmation's frame, against JSON.parse of its text, and the longest main-thread task;`);
+    console.log("reading the file's text alone (File.text() in a page), for the floor that reading sets");
+    console.log(`${"".padEnd(34)}│    parse │    shown │   ratio │  longest │ read alone │ read/parse`);
     const files = importFiles(MB);
     const later = [];
     for (const [name, text] of Object.entries(files)) {
@@ -392,7 +395,7 @@ try {
       await writeFile(path, text);
       const figures = await importFigures(browser, url, path);
       const label = `  ${name === "bare" ? "bare state" : "export document"} (${(text.length / 1e6).toFixed(1)} MB)`;
-      console.log(`${label.padEnd(34)}│${fmt(figures.parse)} │${fmt(figures.shown)} │${ratio(figures.shown, figures.parse)} │${fmt(figures.longest)}`);
+      console.log(`${label.padEnd(34)}│${fmt(figures.parse)} │${fmt(figures.shown)} │${ratio(figures.shown, figures.parse)} │${fmt(figures.longest)} │${fmt(figures.read).padStart(11)} │${ratio(figures.read, figures.parse).padStart(11)}`);
       later.push([label, figures]);
       if (args.has("trace")) for (const line of await importBreakdown(browser, url, path)) console.log(`      ${line}`);
     }

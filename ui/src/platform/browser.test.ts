@@ -47,8 +47,8 @@ describe("decodeText", () => {
     // The same text from the same bytes cut in two anywhere, in three, or one by one.
     const inPieces = (cuts: number[]) => {
       const decoder = new PieceDecoder();
-      [0, ...cuts].forEach((at, i) => decoder.push(input.subarray(at, cuts[i] ?? input.length)));
-      return decoder.finish();
+      const texts = [0, ...cuts].map((at, i) => decoder.push(input.subarray(at, cuts[i] ?? input.length)));
+      return texts.join("") + decoder.finish();
     };
     for (let cut = 0; cut <= input.length; cut++) expect(inPieces([cut])).toBe(expected);
     expect(inPieces([1, 2])).toBe(expected);

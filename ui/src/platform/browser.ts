@@ -67,36 +67,31 @@ function encodingOf(start: Uint8Array): string {
 }
 
 /**
- * `decodeText` for bytes that arrive in pieces, decoding each as it comes so
- * that a large file is text by the time its last piece is read.
+ * `decodeText` for bytes that arrive in pieces: each piece gives the text it
+ * completes, so that the text can be taken in while the rest is still read.
  */
 export class PieceDecoder {
   private decoder: TextDecoder | null = null;
   // The first byte, kept until a second one shows whether a UTF-16 BOM starts the text.
   private first: Uint8Array | null = null;
-  // Joined by +=, which V8 keeps as a rope for JSON.parse to flatten once:
-  // measured on a 30 MB file, this took half the time of an array joined at the end.
-  private text = "";
 
-  push(piece: Uint8Array): void {
-    if (this.decoder) {
-      this.text += this.decoder.decode(piece, { stream: true });
-      return;
-    }
+  /** The text that `piece` completes (a character cut between pieces waits for the next). */
+  push(piece: Uint8Array): string {
+    if (this.decoder) return this.decoder.decode(piece, { stream: true });
     const start = this.first ? concatBytes(this.first, piece) : piece;
     if (start.length < 2) {
       this.first = start.slice();
-      return;
+      return "";
     }
     this.first = null;
     this.decoder = new TextDecoder(encodingOf(start));
-    this.text += this.decoder.decode(start, { stream: true });
+    return this.decoder.decode(start, { stream: true });
   }
 
-  /** The whole text; the decoder is spent. */
+  /** The rest of the text; the decoder is spent. */
   finish(): string {
     if (!this.decoder) return decodeText(this.first ?? new Uint8Array(0));
-    return this.text + this.decoder.decode();
+    return this.decoder.decode();
   }
 }
 

@@ -3,9 +3,11 @@ import type { ChosenFile, PlatformServices } from "../platform/services";
 import type { WorkspaceState } from "./model";
 import { MAX_NESTING } from "./jsonText";
 import { createSeedState } from "./seed";
+import { StreamingJsonParser } from "./streamingJson";
 import {
   exportText,
   exportWorkspace,
+  importedState,
   isDesktopHost,
   parseImport,
   readFileText,
@@ -274,6 +276,15 @@ describe("parseImport", () => {
     const text = JSON.stringify(minimalState()).replace('"messages":{}', `"messages":{},"extra":${deep}`);
     if (outcome === "accepts") expect(exportText(parseImport(text))).toContain('"extra": [');
     else expect(() => parseImport(text)).toThrow(new Error(NOT_CONFIG));
+    // The worker's way: the depth its parser saw spares the walk only where
+    // the whole text, document and all, nests less deep than the limit.
+    for (const file of [text, `{"app":"murmurel","state":${text}}`]) {
+      const parser = new StreamingJsonParser();
+      parser.push(file);
+      const { value, depth: seen } = parser.finish();
+      if (outcome === "accepts") expect(importedState(value, seen).workspace.name).toBe(minimalState().workspace.name);
+      else expect(() => importedState(value, seen)).toThrow(new Error(NOT_CONFIG));
+    }
   });
 
   it("makes the first user current when the current user names nobody", () => {

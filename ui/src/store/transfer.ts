@@ -98,14 +98,23 @@ export async function readFileText(file: ChosenFile, platform: PlatformServices)
  * null. Throws an Error whose message is the text to show.
  */
 export function parseImport(text: string): WorkspaceState {
-  const state = readImportedState(text);
+  return importedState(parseJson(text));
+}
+
+/**
+ * `parseImport` for text already parsed: `parsed` is its value and `depth`,
+ * when known, how deep the text nests at most.
+ */
+export function importedState(parsed: unknown, depth = Infinity): WorkspaceState {
+  const state = stateOf(parsed);
   // JSON nested deeper than a writer can handle would parse here but then fail
   // every save or export. The export writer stops at MAX_NESTING levels of
   // the export file, one more than the state's own (the document around it),
   // well within what JSON.stringify writes in every engine measured (over
   // 4,000 levels in Node, 45,000 in WebKitGTK, 200,000 in Chromium). Walking
-  // the depth costs a fraction of writing the file out to find it.
-  if (nestsDeeperThan(state, MAX_NESTING - 1)) throw new Error(NOT_A_CONFIGURATION);
+  // the depth costs a fraction of writing the file out to find it, and
+  // nothing when the text is known to nest less deep than that.
+  if (depth > MAX_NESTING - 1 && nestsDeeperThan(state, MAX_NESTING - 1)) throw new Error(NOT_A_CONFIGURATION);
   return state;
 }
 
@@ -114,12 +123,18 @@ export function parseImport(text: string): WorkspaceState {
  * passed it elsewhere (the import checks files off the main thread).
  */
 export function readImportedState(text: string): WorkspaceState {
-  let parsed: unknown;
+  return stateOf(parseJson(text));
+}
+
+function parseJson(text: string): unknown {
   try {
-    parsed = JSON.parse(text);
+    return JSON.parse(text);
   } catch {
     throw new Error(NOT_JSON);
   }
+}
+
+function stateOf(parsed: unknown): WorkspaceState {
   const wrapped = isJsonObject(parsed) ? ownValue(parsed, "state") : undefined;
   const candidate = wrapped ? wrapped : parsed;
   if (!isWorkspaceState(candidate)) throw new Error(NOT_A_CONFIGURATION);

@@ -1,12 +1,13 @@
-// Runs in a worker: decodes a chosen import file as the page reads it in and
-// passes its pieces over (or reads it itself where the page cannot stream
-// it), tests the text exactly as the import does, and answers with its
-// summary or the failure to show, so decoding, parsing and the writers' depth
-// test of a large file never hold up the page. Asked for the state
+// Runs in a worker: takes a chosen import file piece by piece as the page
+// reads it (or reads it itself where the page cannot stream it), decoding and
+// parsing each piece as it comes, tests the text exactly as the import does,
+// and answers with its summary or the failure to show, so decoding, parsing
+// and the writers' depth test of a large file never hold up the page. Asked for the state
 // afterwards, it sends it over in parts (see stateParts) and is done.
 import { decodeText, PieceDecoder, readBytes } from "../../platform/browser";
+import { StreamingJsonParser, type ParsedJson } from "../../store/streamingJson";
 import type { WorkspaceState } from "../../store/model";
-import { parseImport, READ_FAILED, summarizeState } from "../../store/transfer";
+import { importedState, NOT_JSON, READ_FAILED, summarizeState } from "../../store/transfer";
 import type { ImportCheckAnswer, ToImportCheck } from "./importCheck";
 import { StateSplitter } from "./stateParts";
 
@@ -18,25 +19,33 @@ const FIRST_PART_ENTRIES = 1_000;
 
 let checked: WorkspaceState | null = null;
 
-let pieces: PieceDecoder | null = null;
+// The file's text as the page passes its pieces over: decoded and parsed as they come.
+let pieces: { decoder: PieceDecoder; parser: StreamingJsonParser } | null = null;
 
-function check(text: string): ImportCheckAnswer {
+function check(parser: StreamingJsonParser): ImportCheckAnswer {
+  let parsed: ParsedJson;
   try {
-    checked = parseImport(text);
+    parsed = parser.finish();
+  } catch {
+    return { ok: false, message: NOT_JSON };
+  }
+  try {
+    checked = importedState(parsed.value, parsed.depth);
     return { ok: true, summary: summarizeState(checked) };
   } catch (failure) {
     return { ok: false, message: failure instanceof Error ? failure.message : "" };
   }
 }
 
+// For a file the page cannot read as a stream: read here, whole.
 async function readAndCheck(file: Blob): Promise<ImportCheckAnswer> {
-  let bytes: Uint8Array;
+  const parser = new StreamingJsonParser();
   try {
-    bytes = await readBytes(file);
+    parser.push(decodeText(await readBytes(file)));
   } catch {
     return { ok: false, message: READ_FAILED };
   }
-  return check(decodeText(bytes));
+  return check(parser);
 }
 
 // The part size follows the time each post takes, since an entry may be a
@@ -56,13 +65,16 @@ function sendState(state: WorkspaceState): void {
 self.onmessage = async (event: MessageEvent<ToImportCheck>) => {
   const message = event.data;
   switch (message.type) {
-    case "piece":
-      (pieces ??= new PieceDecoder()).push(message.bytes);
+    case "piece": {
+      pieces ??= { decoder: new PieceDecoder(), parser: new StreamingJsonParser() };
+      pieces.parser.push(pieces.decoder.push(message.bytes));
       break;
+    }
     case "read": {
-      const text = (pieces ?? new PieceDecoder()).finish();
+      const { decoder, parser } = pieces ?? { decoder: new PieceDecoder(), parser: new StreamingJsonParser() };
       pieces = null;
-      self.postMessage({ type: "answer", answer: check(text) });
+      parser.push(decoder.finish());
+      self.postMessage({ type: "answer", answer: check(parser) });
       break;
     }
     case "check":
