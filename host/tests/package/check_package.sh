@@ -129,14 +129,43 @@ echo "start from the launcher"
 export HOME=$scratch/home XDG_DATA_HOME=$scratch/home/data XDG_CONFIG_HOME=$scratch/home/config \
   XDG_CACHE_HOME=$scratch/home/cache XDG_DATA_DIRS=/usr/local/share:/usr/share
 mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
-if gtk-launch "$identifier" >"$scratch/launch.log" 2>&1; then
-  pass "gtk-launch $identifier"
-else
-  fail "gtk-launch: $(cat "$scratch/launch.log")"
+# Starts the program from its launcher and waits up to 60 s for its window.
+start_and_find() {
+  if gtk-launch "$identifier" >"$scratch/launch.log" 2>&1; then
+    pass "gtk-launch $identifier"
+  else
+    fail "gtk-launch: $(cat "$scratch/launch.log")"
+  fi
+  local since=$SECONDS
+  window=$(timeout 60 xdotool search --sync --onlyvisible --classname "^$identifier\$" 2>"$scratch/search.log" | head -n 1)
+  waited=$((SECONDS - since))
+}
+# What there is to go on when no window came: the program's own output (it
+# inherits the launcher's), whether it still runs, and the display's windows.
+describe_no_window() {
+  sed 's/^/          xdotool: /' "$scratch/search.log"
+  echo "          program output:"
+  sed 's/^/            /' "$scratch/launch.log"
+  echo "          processes:"
+  ps -eo pid,stat,etime,args | grep -E '[m]urmurel|[W]ebKit' | sed 's/^/            /'
+  echo "          windows:"
+  xwininfo -root -tree 2>&1 | sed -n '1,40p' | sed 's/^/            /'
+  import -window root "$screenshot" 2>/dev/null && echo "          screen: $screenshot"
+  pkill -x murmurel 2>/dev/null
+}
+
+start_and_find
+if [ -z "$window" ]; then
+  # Seen once in CI and never on a development machine: no window after a
+  # start whose output was not kept. One more start tells a program that
+  # never shows its window from one start that went wrong; the first one's
+  # details stay in the log either way.
+  echo "  note  no window of class $identifier after the first start (waited $waited s):"
+  describe_no_window
+  sleep 1
+  start_and_find
+  [ -n "$window" ] && echo "  note  the second start showed the window"
 fi
-waited=$SECONDS
-window=$(timeout 60 xdotool search --sync --onlyvisible --classname "^$identifier\$" 2>"$scratch/search.log" | head -n 1)
-waited=$((SECONDS - waited))
 if [ -n "$window" ]; then
   pass "window shown"
   app_pid=$(xdotool getwindowpid "$window")
@@ -179,17 +208,7 @@ if [ -n "$window" ]; then
   fi
 else
   fail "no window of class $identifier (waited $waited s)"
-  sed 's/^/          xdotool: /' "$scratch/search.log"
-  # What there is to go on: the program's own output (it inherits the
-  # launcher's), whether it still runs, and the windows the display holds.
-  echo "          program output:"
-  sed 's/^/            /' "$scratch/launch.log"
-  echo "          processes:"
-  ps -eo pid,stat,etime,args | grep -E '[m]urmurel|[W]ebKit' | sed 's/^/            /'
-  echo "          windows:"
-  xwininfo -root -tree 2>&1 | sed -n '1,40p' | sed 's/^/            /'
-  import -window root "$screenshot" 2>/dev/null && echo "          screen: $screenshot"
-  pkill -x murmurel 2>/dev/null
+  describe_no_window
 fi
 
 echo "remove"
