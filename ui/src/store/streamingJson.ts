@@ -30,7 +30,7 @@ const FAULT = Symbol("fault");
 interface CutList {
   entries: unknown[];
   run: string;
-  /** Entries or separators seen, so that "[ ]" reads as an empty list and "[1,]" as a fault. */
+  /** Separators seen, so that "[ ]" reads as an empty list and "[1,]" as a fault. */
   separators: number;
 }
 
