@@ -53,10 +53,13 @@ function placeInList(page: Page, selector: string) {
 async function scrollToMiddle(page: Page): Promise<number> {
   await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
   await page.locator(".messages").evaluate((list) => list.scrollTo(0, list.scrollHeight / 2));
-  await page.waitForFunction(() => {
+  // Until the drawn window has followed the scroll: the newest row gone, and a row well inside the view.
+  await page.waitForFunction((newest) => {
     const list = document.querySelector(".messages")!.getBoundingClientRect();
-    return [...document.querySelectorAll(".message")].some((row) => row.getBoundingClientRect().top > list.top + 120);
-  });
+    const rows = [...document.querySelectorAll(".message")];
+    if (rows.some((row) => row.querySelector(".message-text")?.textContent?.startsWith(newest))) return false;
+    return rows.some((row) => row.getBoundingClientRect().top > list.top + 120);
+  }, `note ${COUNT - 1}.`);
   return page.evaluate(() => {
     const list = document.querySelector(".messages")!.getBoundingClientRect();
     const inside = [...document.querySelectorAll(".message")].find((row) => row.getBoundingClientRect().top > list.top + 120)!;

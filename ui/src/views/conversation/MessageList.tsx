@@ -171,9 +171,13 @@ export const MessageList = memo(function MessageList({
   });
   instance.current = virtualizer;
 
+  // The count at which the list was last scrolled away from the end. Kept
+  // apart from the state, which renders later: rows measured in the same
+  // frame as the scroll commit before it, and must not take the list back.
+  const leftAt = useRef<number | null>(null);
   useLayoutEffect(() => {
     const element = scroller.current;
-    if (endPending && element) element.scrollTop = element.scrollHeight;
+    if (endPending && leftAt.current !== storedCount && element) element.scrollTop = element.scrollHeight;
   });
   useLayoutEffect(() => {
     const element = scroller.current;
@@ -181,7 +185,9 @@ export const MessageList = memo(function MessageList({
     const settle = () => setSettledCount(storedCount);
     const frame = requestAnimationFrame(settle);
     const leftEnd = () => {
-      if (element.scrollHeight - element.clientHeight - element.scrollTop > 1) settle();
+      if (element.scrollHeight - element.clientHeight - element.scrollTop <= 1) return;
+      leftAt.current = storedCount;
+      settle();
     };
     element.addEventListener("scroll", leftEnd, { passive: true });
     return () => {
