@@ -2,8 +2,9 @@
 // reads it (or reads it itself where the page cannot stream it), decoding and
 // parsing each piece as it comes, tests the text exactly as the import does,
 // and answers with its summary or the failure to show, so decoding, parsing
-// and the writers' depth test of a large file never hold up the page. Asked for the state
-// afterwards, it sends it over in parts (see stateParts) and is done.
+// and the writers' depth test of a large file never hold up the page. Asked
+// for the state afterwards, it sends it over in parts (see stateParts) and is
+// done.
 import { decodeText, PieceDecoder, readBytes } from "../../platform/browser";
 import { StreamingJsonParser, type ParsedJson } from "../../store/streamingJson";
 import type { WorkspaceState } from "../../store/model";
@@ -21,6 +22,7 @@ let checked: WorkspaceState | null = null;
 
 // The file's text as the page passes its pieces over: decoded and parsed as they come.
 let pieces: { decoder: PieceDecoder; parser: StreamingJsonParser } | null = null;
+const newPieces = () => ({ decoder: new PieceDecoder(), parser: new StreamingJsonParser() });
 
 function check(parser: StreamingJsonParser): ImportCheckAnswer {
   let parsed: ParsedJson;
@@ -66,12 +68,12 @@ self.onmessage = async (event: MessageEvent<ToImportCheck>) => {
   const message = event.data;
   switch (message.type) {
     case "piece": {
-      pieces ??= { decoder: new PieceDecoder(), parser: new StreamingJsonParser() };
+      pieces ??= newPieces();
       pieces.parser.push(pieces.decoder.push(message.bytes));
       break;
     }
     case "read": {
-      const { decoder, parser } = pieces ?? { decoder: new PieceDecoder(), parser: new StreamingJsonParser() };
+      const { decoder, parser } = pieces ?? newPieces();
       pieces = null;
       parser.push(decoder.finish());
       self.postMessage({ type: "answer", answer: check(parser) });
