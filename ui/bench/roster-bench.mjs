@@ -115,7 +115,7 @@ async function dialogFigures(browser, url, state, dialog) {
   const { context, page } = await openWith(browser, url, state);
   await page.goto(url);
   await page.locator(".channel-item").first().waitFor();
-  const figures = { open: [], scroll: [], pick: [], write: [] };
+  const figures = { open: [], scroll: [], scrollFrames: [], pick: [], write: [] };
   for (let i = 0; i < RUNS; i++) {
     figures.open.push(
       await page.evaluate((opener) => {
@@ -123,19 +123,29 @@ async function dialogFigures(browser, url, state, dialog) {
         return window.__measure(document.body, () => button.click(), () => document.querySelector("[aria-posinset]"));
       }, dialog.opener),
     );
-    figures.scroll.push(
-      await page.evaluate((scroller) => {
+    const scroll = await page.evaluate((scroller) => {
         const box = document.querySelector(scroller);
         const count = Number(document.querySelector("[aria-setsize]").getAttribute("aria-setsize"));
         const last = () => document.querySelector(`[aria-posinset="${count}"]`);
         const t0 = performance.now();
         box.scrollTop = box.scrollHeight;
+        // To the frame that shows the last row: the scroll is handled at the
+        // start of the next frame, before its animation callbacks, so a list
+        // that draws the row then has it in the document when `wait` first
+        // runs, like a short list that already had it; each frame without it
+        // is waited out.
+        let frames = 0;
         return new Promise((resolve) => {
-          const wait = () => (last() ? window.__frame().then(() => resolve(performance.now() - t0)) : requestAnimationFrame(wait));
-          wait();
+          const wait = () => {
+            frames += 1;
+            if (last()) setTimeout(() => resolve({ time: performance.now() - t0, frames }), 0);
+            else requestAnimationFrame(wait);
+          };
+          requestAnimationFrame(wait);
         });
-      }, dialog.scroller),
-    );
+      }, dialog.scroller);
+    figures.scroll.push(scroll.time);
+    figures.scrollFrames.push(scroll.frames);
     figures.pick.push(
       await page.evaluate((pick) => {
         const count = Number(document.querySelector("[aria-setsize]").getAttribute("aria-setsize"));
@@ -372,6 +382,10 @@ try {
     console.log(`${name}: ${seed.users.length} against ${roster.users.length} users`);
     row("  open", small.open, large.open);
     row("  scroll to the end", small.scroll, large.scroll);
+    // Both times end on a frame, 16.7 ms apart, and the seed's short list
+    // has nothing to scroll, so its time is the wait for the next frame and
+    // the ratio swings; the count shows whether the end was drawn in the first.
+    console.log(`${"    (frames until the last row)".padEnd(34)}│${String(small.scrollFrames).padStart(9)} │${String(large.scrollFrames).padStart(9)} │`);
     row(`  pick on the last row (${dialog.pick || "toggle"})`, small.pick, large.pick);
     if (dialog.write) row("  Switch to (writes the workspace)", small.write, large.write);
   }
