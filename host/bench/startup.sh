@@ -72,6 +72,7 @@ floor_runs=()
 served_runs=()
 ratios=()
 frame_ratios=()
+drawn_ratios=()
 served_ratios=()
 for _ in $(seq 1 "$runs"); do
   h=$(run_once "$driver" --exit-after-paint)
@@ -83,6 +84,7 @@ for _ in $(seq 1 "$runs"); do
   served_ratios+=("$(awk -v h="$(echo "$h" | cut -d' ' -f7)" -v s="$(echo "$s" | cut -d' ' -f7)" 'BEGIN{printf "%.3f", h/s}')")
   ratios+=("$(awk -v h="${h%% *}" -v f="${f%% *}" 'BEGIN{printf "%.3f", h/f}')")
   frame_ratios+=("$(awk -v h="$(echo "$h" | cut -d' ' -f7)" -v f="$(echo "$f" | cut -d' ' -f7)" 'BEGIN{printf "%.3f", h/f}')")
+  drawn_ratios+=("$(awk -v h="$(echo "$h" | cut -d' ' -f8)" -v f="$(echo "$f" | cut -d' ' -f7)" 'BEGIN{printf "%.3f", h/f}')")
 done
 column_of() { # field N of every run
   local n=$1
@@ -115,6 +117,11 @@ row "  main() to interface content drawn" 8 "${served_runs[@]}"
 median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
 printf 'ratio host/floor, first frame after the load: %.2f (median of paired runs), goal <= 1.30\n' \
   "$(printf '%s\n' "${frame_ratios[@]}" | median)"
+# The load can finish before the interface's first render, so the host's first
+# frame after it may show the page without its content yet; beside it, the
+# frame that shows the content against the floor's (whose page is drawn in it).
+printf 'ratio host interface content drawn / floor first frame after the load: %.2f (median of paired runs)\n' \
+  "$(printf '%s\n' "${drawn_ratios[@]}" | median)"
 printf 'ratio host/(floor serving the same interface), first frame after the load: %.2f (what the host adds)\n' \
   "$(printf '%s\n' "${served_ratios[@]}" | median)"
 printf 'ratio host/floor, whole process to the interface drawn and exit: %.2f (median of paired runs)\n' \
