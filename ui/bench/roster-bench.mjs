@@ -110,6 +110,21 @@ async function sidebarFigures(browser, url, states) {
   return figures;
 }
 
+/** Median of bare setItems of the page's entry text, each changing it by one space; the floor of a write. */
+function bareSetItem(page) {
+  return page.evaluate((key) => {
+    const text = localStorage.getItem(key);
+    const times = [];
+    for (let i = 0; i < 7; i++) {
+      const t0 = performance.now();
+      localStorage.setItem(key, i % 2 === 0 ? `${text} ` : text);
+      times.push(performance.now() - t0);
+    }
+    localStorage.setItem(key, text);
+    return times.sort((a, b) => a - b)[3];
+  }, KEY);
+}
+
 /** Opening a dialog, scrolling its list to the end, and a pick on the last row. */
 async function dialogFigures(browser, url, state, dialog) {
   const { context, page } = await openWith(browser, url, state);
@@ -169,6 +184,7 @@ async function dialogFigures(browser, url, state, dialog) {
     await page.keyboard.press("Escape");
     await page.locator(".modal").waitFor({ state: "detached" });
   }
+  if (dialog.write) figures.setItem = [await bareSetItem(page)];
   await context.close();
   return Object.fromEntries(Object.entries(figures).map(([name, values]) => [name, values.length ? median(values) : NaN]));
 }
@@ -387,7 +403,11 @@ try {
     // the ratio swings; the count shows whether the end was drawn in the first.
     console.log(`${"    (frames until the last row)".padEnd(34)}│${String(small.scrollFrames).padStart(9)} │${String(large.scrollFrames).padStart(9)} │`);
     row(`  pick on the last row (${dialog.pick || "toggle"})`, small.pick, large.pick);
-    if (dialog.write) row("  Switch to (writes the workspace)", small.write, large.write);
+    if (dialog.write) {
+      row("  Switch to (writes the workspace)", small.write, large.write);
+      // The floor of that write; no ratio, since the seed's takes next to nothing.
+      console.log(`${"    one bare setItem of the entry".padEnd(34)}│${fmt(small.setItem)} │${fmt(large.setItem)} │`);
+    }
   }
 
   if (ONLY.has("sidebar")) {
