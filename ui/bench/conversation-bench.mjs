@@ -25,6 +25,7 @@
 import { resolve } from "node:path";
 import { chromium } from "playwright-core";
 import { preview } from "vite";
+import { bareSetItem } from "./bareSetItem.mjs";
 
 const args = new Map(
   process.argv.slice(2).reduce((pairs, arg, i, all) => (arg.startsWith("--") ? [...pairs, [arg.slice(2), all[i + 1]]] : pairs), []),
@@ -218,22 +219,6 @@ async function changes(page) {
   return { send: script(sends), edit: script(edits), reaction: script(reactions) };
 }
 
-/** Median of one bare setItem of the page's entry text, alternating with a one-space variant so each write changes it. */
-async function bareWrite(page) {
-  return page.evaluate((key) => {
-    const text = localStorage.getItem(key);
-    const times = [];
-    for (let i = 0; i < 9; i++) {
-      const value = i % 2 === 0 ? `${text} ` : text;
-      const t0 = performance.now();
-      localStorage.setItem(key, value);
-      times.push(performance.now() - t0);
-    }
-    localStorage.setItem(key, text);
-    return times.sort((a, b) => a - b)[4];
-  }, STATE_KEY);
-}
-
 /** Parsing the entry, measured alone in the page. */
 async function startupParse(page) {
   return page.evaluate((key) => {
@@ -302,7 +287,7 @@ try {
       rest: median(parts.map((part, i) => loads[i] - part.parse)),
     };
     entry.changes = await changes(page);
-    entry.write = await bareWrite(page);
+    entry.write = await bareSetItem(page, STATE_KEY);
     await page.context().close();
   }
 

@@ -18,6 +18,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { chromium } from "playwright-core";
 import { preview } from "vite";
+import { bareSetItem } from "./bareSetItem.mjs";
 import { grow, largeWorkspace } from "./largeWorkspace.mjs";
 
 const args = new Map(
@@ -110,21 +111,6 @@ async function sidebarFigures(browser, url, states) {
   return figures;
 }
 
-/** Median of bare setItems of the page's entry text, each changing it by one space; the floor of a write. */
-function bareSetItem(page) {
-  return page.evaluate((key) => {
-    const text = localStorage.getItem(key);
-    const times = [];
-    for (let i = 0; i < 7; i++) {
-      const t0 = performance.now();
-      localStorage.setItem(key, i % 2 === 0 ? `${text} ` : text);
-      times.push(performance.now() - t0);
-    }
-    localStorage.setItem(key, text);
-    return times.sort((a, b) => a - b)[3];
-  }, KEY);
-}
-
 /** Opening a dialog, scrolling its list to the end, and a pick on the last row. */
 async function dialogFigures(browser, url, state, dialog) {
   const { context, page } = await openWith(browser, url, state);
@@ -139,26 +125,26 @@ async function dialogFigures(browser, url, state, dialog) {
       }, dialog.opener),
     );
     const scroll = await page.evaluate((scroller) => {
-        const box = document.querySelector(scroller);
-        const count = Number(document.querySelector("[aria-setsize]").getAttribute("aria-setsize"));
-        const last = () => document.querySelector(`[aria-posinset="${count}"]`);
-        const t0 = performance.now();
-        box.scrollTop = box.scrollHeight;
-        // To the frame that shows the last row: the scroll is handled at the
-        // start of the next frame, before its animation callbacks, so a list
-        // that draws the row then has it in the document when `wait` first
-        // runs, like a short list that already had it; each frame without it
-        // is waited out.
-        let frames = 0;
-        return new Promise((resolve) => {
-          const wait = () => {
-            frames += 1;
-            if (last()) setTimeout(() => resolve({ time: performance.now() - t0, frames }), 0);
-            else requestAnimationFrame(wait);
-          };
-          requestAnimationFrame(wait);
-        });
-      }, dialog.scroller);
+      const box = document.querySelector(scroller);
+      const count = Number(document.querySelector("[aria-setsize]").getAttribute("aria-setsize"));
+      const last = () => document.querySelector(`[aria-posinset="${count}"]`);
+      const t0 = performance.now();
+      box.scrollTop = box.scrollHeight;
+      // To the frame that shows the last row: the scroll is handled at the
+      // start of the next frame, before its animation callbacks, so a list
+      // that draws the row then has it in the document when `wait` first
+      // runs, like a short list that already had it; each frame without it
+      // is waited out.
+      let frames = 0;
+      return new Promise((resolve) => {
+        const wait = () => {
+          frames += 1;
+          if (last()) setTimeout(() => resolve({ time: performance.now() - t0, frames }), 0);
+          else requestAnimationFrame(wait);
+        };
+        requestAnimationFrame(wait);
+      });
+    }, dialog.scroller);
     figures.scroll.push(scroll.time);
     figures.scrollFrames.push(scroll.frames);
     figures.pick.push(
@@ -184,7 +170,7 @@ async function dialogFigures(browser, url, state, dialog) {
     await page.keyboard.press("Escape");
     await page.locator(".modal").waitFor({ state: "detached" });
   }
-  if (dialog.write) figures.setItem = [await bareSetItem(page)];
+  if (dialog.write) figures.setItem = [await bareSetItem(page, KEY)];
   await context.close();
   return Object.fromEntries(Object.entries(figures).map(([name, values]) => [name, values.length ? median(values) : NaN]));
 }
