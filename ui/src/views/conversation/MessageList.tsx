@@ -1,4 +1,13 @@
-import { defaultRangeExtractor, observeElementRect, useVirtualizer, type Range, type Rect, type Virtualizer } from "@tanstack/react-virtual";
+import {
+  defaultRangeExtractor,
+  elementScroll,
+  observeElementRect,
+  useVirtualizer,
+  type Range,
+  type Rect,
+  type VirtualizerOptions,
+  type Virtualizer,
+} from "@tanstack/react-virtual";
 import {
   memo,
   useCallback,
@@ -138,6 +147,18 @@ export const MessageList = memo(function MessageList({
     if (list && start) setScrollMargin(start.getBoundingClientRect().top - list.getBoundingClientRect().top + list.scrollTop);
   }, []);
 
+  // Where the list itself last put its scroll position while going to the end
+  // for `count`: by its own move there, or by the virtualizer keeping the rows
+  // in view in place as rows above them are measured. The list found anywhere
+  // else was moved by a person or a script, even if the scroll event that says
+  // so has not come yet.
+  const placed = useRef<{ count: number; top: number } | null>(null);
+  const scrollToFn = useCallback<VirtualizerOptions<HTMLDivElement, HTMLDivElement>["scrollToFn"]>((offset, options, owner) => {
+    elementScroll(offset, options, owner);
+    const element = scroller.current;
+    if (element && placed.current) placed.current = { ...placed.current, top: element.scrollTop };
+  }, []);
+
   const instance = useRef<Virtualizer<HTMLDivElement, HTMLDivElement> | null>(null);
   const virtualizer = useVirtualizer<HTMLDivElement, HTMLDivElement>({
     enabled: windowed,
@@ -149,6 +170,7 @@ export const MessageList = memo(function MessageList({
     getItemKey: useCallback((index: number) => entries[index].key, [entries]),
     observeElementRect: observeRectOrWindow,
     measureElement: measureExactly,
+    scrollToFn,
     // Drawn from the end from the first render on.
     initialOffset: Number.MAX_SAFE_INTEGER,
     overscan: OVERSCAN,
@@ -177,7 +199,17 @@ export const MessageList = memo(function MessageList({
   const leftAt = useRef<number | null>(null);
   useLayoutEffect(() => {
     const element = scroller.current;
-    if (endPending && leftAt.current !== storedCount && element) element.scrollTop = element.scrollHeight;
+    if (!endPending || leftAt.current === storedCount || !element) return;
+    const mark = placed.current;
+    const atEnd = element.scrollHeight - element.clientHeight - element.scrollTop <= 1;
+    // Moved since the list put it, and not by the end's own shrinking: left
+    // before the scroll event could say so, which a commit can come ahead of.
+    if (mark?.count === storedCount && Math.abs(element.scrollTop - mark.top) > 1 && !atEnd) {
+      leftAt.current = storedCount;
+      return;
+    }
+    element.scrollTop = element.scrollHeight;
+    placed.current = { count: storedCount, top: element.scrollTop };
   });
   useLayoutEffect(() => {
     const element = scroller.current;
