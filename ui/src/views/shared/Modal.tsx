@@ -1,4 +1,4 @@
-import { useEffect, useId, useRef, useState, type KeyboardEvent, type ReactNode } from "react";
+import { useEffect, useId, useLayoutEffect, useRef, useState, type KeyboardEvent, type ReactNode } from "react";
 import { createPortal } from "react-dom";
 
 export interface ModalProps {
@@ -31,7 +31,10 @@ export function Modal({ title, onClose, children, width = 460 }: ModalProps) {
   const [returnFocusTo] = useState(() => document.activeElement);
   const [order] = useState(() => ++openings);
 
-  useEffect(() => {
+  // Listening starts in the commit that puts the dialog in the document: an
+  // effect runs a moment later, and an Escape pressed as soon as the dialog
+  // is seen would miss it.
+  useLayoutEffect(() => {
     openModals.add(order);
     const onKeyDown = (event: globalThis.KeyboardEvent) => {
       // Escape while composing text cancels the composition, not the dialog.
