@@ -44,8 +44,8 @@ const LINE_CHARS = 100;
 /**
  * A guess at an entry's height before it is drawn; a drawn entry is measured.
  * The closer the guess, the less the rows move as unmeasured ones come into view.
- * Worked out afresh each time: it costs less than keeping guesses by record
- * (10,000 rows: under 1 ms, against 4 ms to fill a WeakMap at start-up).
+ * Worked out afresh each time, which costs less than keeping the guesses by
+ * record: a cold start with 10,000 rows spent 8 ms on them with a WeakMap, 5 without.
  */
 export function estimateEntrySize(entry: ListEntry): number {
   if (entry.kind === "intro") return INTRO;
