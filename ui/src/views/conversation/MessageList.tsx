@@ -78,6 +78,11 @@ function measureExactly(element: HTMLDivElement, entry: ResizeObserverEntry | un
   return element.getBoundingClientRect().height;
 }
 
+/** Whether the list is scrolled to its very end (within a pixel, as positions round). */
+function isAtEnd(element: HTMLElement): boolean {
+  return element.scrollHeight - element.clientHeight - element.scrollTop <= 1;
+}
+
 /** The index of the nearest message entry before (`step` -1) or after (`step` 1) `from`, or -1. */
 function nextMessageIndex(entries: readonly ListEntry[], from: number, step: 1 | -1): number {
   for (let index = from + step; index >= 0 && index < entries.length; index += step) {
@@ -201,10 +206,9 @@ export const MessageList = memo(function MessageList({
     const element = scroller.current;
     if (!endPending || leftAt.current === storedCount || !element) return;
     const mark = placed.current;
-    const atEnd = element.scrollHeight - element.clientHeight - element.scrollTop <= 1;
     // Moved since the list put it, and not by the end's own shrinking: left
     // before the scroll event could say so, which a commit can come ahead of.
-    if (mark?.count === storedCount && Math.abs(element.scrollTop - mark.top) > 1 && !atEnd) {
+    if (mark?.count === storedCount && Math.abs(element.scrollTop - mark.top) > 1 && !isAtEnd(element)) {
       leftAt.current = storedCount;
       return;
     }
@@ -217,7 +221,7 @@ export const MessageList = memo(function MessageList({
     const settle = () => setSettledCount(storedCount);
     const frame = requestAnimationFrame(settle);
     const leftEnd = () => {
-      if (element.scrollHeight - element.clientHeight - element.scrollTop <= 1) return;
+      if (isAtEnd(element)) return;
       leftAt.current = storedCount;
       settle();
     };
