@@ -111,68 +111,84 @@ async function sidebarFigures(browser, url, states) {
   return figures;
 }
 
-/** Opening a dialog, scrolling its list to the end, and a pick on the last row. */
-async function dialogFigures(browser, url, state, dialog) {
-  const { context, page } = await openWith(browser, url, state);
-  await page.goto(url);
-  await page.locator(".channel-item").first().waitFor();
-  const figures = { open: [], scroll: [], scrollFrames: [], pick: [], write: [] };
-  for (let i = 0; i < RUNS; i++) {
-    figures.open.push(
-      await page.evaluate((opener) => {
-        const button = document.querySelector(opener);
-        return window.__measure(document.body, () => button.click(), () => document.querySelector("[aria-posinset]"));
-      }, dialog.opener),
-    );
-    const scroll = await page.evaluate((scroller) => {
-      const box = document.querySelector(scroller);
-      const count = Number(document.querySelector("[aria-setsize]").getAttribute("aria-setsize"));
-      const last = () => document.querySelector(`[aria-posinset="${count}"]`);
-      const t0 = performance.now();
-      box.scrollTop = box.scrollHeight;
-      // To the frame that shows the last row: the scroll is handled at the
-      // start of the next frame, before its animation callbacks, so a list
-      // that draws the row then has it in the document when `wait` first
-      // runs, like a short list that already had it; each frame without it
-      // is waited out.
-      let frames = 0;
-      return new Promise((resolve) => {
-        const wait = () => {
-          frames += 1;
-          if (last()) setTimeout(() => resolve({ time: performance.now() - t0, frames }), 0);
-          else requestAnimationFrame(wait);
-        };
-        requestAnimationFrame(wait);
-      });
-    }, dialog.scroller);
-    figures.scroll.push(scroll.time);
-    figures.scrollFrames.push(scroll.frames);
-    figures.pick.push(
-      await page.evaluate((pick) => {
-        const count = Number(document.querySelector("[aria-setsize]").getAttribute("aria-setsize"));
-        const row = document.querySelector(`[aria-posinset="${count}"]`);
-        const target = [...row.querySelectorAll("button")].find((button) => button.textContent.trim() === pick) ?? row.querySelector("button");
-        return window.__measure(document.body, () => target.click());
-      }, dialog.pick),
-    );
-    if (dialog.write) {
-      await page.keyboard.press("Escape");
-      await page.locator(dialog.opener).click();
-      await page.locator(".user-row").first().waitFor();
-      figures.write.push(
-        await page.evaluate(() => {
-          const rows = document.querySelectorAll(".user-row");
-          const button = [...rows].flatMap((row) => [...row.querySelectorAll("button")]).find((b) => b.textContent === "Switch to");
-          return window.__measure(document.body, () => button.click());
-        }),
-      );
-    }
-    await page.keyboard.press("Escape");
-    await page.locator(".modal").waitFor({ state: "detached" });
+/**
+ * Opening a dialog, scrolling its list to the end, and a pick on the last
+ * row, for each of `states`; the workspaces take turns run by run, so that a
+ * change in the machine's load touches each alike.
+ */
+async function dialogFigures(browser, url, states, dialog) {
+  const opened = [];
+  for (const state of states) {
+    const { context, page } = await openWith(browser, url, state);
+    await page.goto(url);
+    await page.locator(".channel-item").first().waitFor();
+    opened.push({ context, page, figures: { open: [], scroll: [], scrollFrames: [], pick: [], write: [] } });
   }
-  if (dialog.write) figures.setItem = [await bareSetItem(page, KEY)];
-  await context.close();
-  return Object.fromEntries(Object.entries(figures).map(([name, values]) => [name, values.length ? median(values) : NaN]));
+  for (let i = 0; i < RUNS; i++) {
+    for (const { page, figures } of opened) await dialogRun(page, dialog, figures);
+  }
+  const results = [];
+  for (const { context, page, figures } of opened) {
+    if (dialog.write) figures.setItem = [await bareSetItem(page, KEY)];
+    await context.close();
+    results.push(Object.fromEntries(Object.entries(figures).map(([name, values]) => [name, values.length ? median(values) : NaN])));
+  }
+  return results;
+}
+
+/** One run of `dialogFigures` in `page`, its times added to `figures`. */
+async function dialogRun(page, dialog, figures) {
+  figures.open.push(
+    await page.evaluate((opener) => {
+      const button = document.querySelector(opener);
+      return window.__measure(document.body, () => button.click(), () => document.querySelector("[aria-posinset]"));
+    }, dialog.opener),
+  );
+  const scroll = await page.evaluate((scroller) => {
+    const box = document.querySelector(scroller);
+    const count = Number(document.querySelector("[aria-setsize]").getAttribute("aria-setsize"));
+    const last = () => document.querySelector(`[aria-posinset="${count}"]`);
+    const t0 = performance.now();
+    box.scrollTop = box.scrollHeight;
+    // To the frame that shows the last row: the scroll is handled at the
+    // start of the next frame, before its animation callbacks, so a list
+    // that draws the row then has it in the document when `wait` first
+    // runs, like a short list that already had it; each frame without it
+    // is waited out.
+    let frames = 0;
+    return new Promise((resolve) => {
+      const wait = () => {
+        frames += 1;
+        if (last()) setTimeout(() => resolve({ time: performance.now() - t0, frames }), 0);
+        else requestAnimationFrame(wait);
+      };
+      requestAnimationFrame(wait);
+    });
+  }, dialog.scroller);
+  figures.scroll.push(scroll.time);
+  figures.scrollFrames.push(scroll.frames);
+  figures.pick.push(
+    await page.evaluate((pick) => {
+      const count = Number(document.querySelector("[aria-setsize]").getAttribute("aria-setsize"));
+      const row = document.querySelector(`[aria-posinset="${count}"]`);
+      const target = [...row.querySelectorAll("button")].find((button) => button.textContent.trim() === pick) ?? row.querySelector("button");
+      return window.__measure(document.body, () => target.click());
+    }, dialog.pick),
+  );
+  if (dialog.write) {
+    await page.keyboard.press("Escape");
+    await page.locator(dialog.opener).click();
+    await page.locator(".user-row").first().waitFor();
+    figures.write.push(
+      await page.evaluate(() => {
+        const rows = document.querySelectorAll(".user-row");
+        const button = [...rows].flatMap((row) => [...row.querySelectorAll("button")]).find((b) => b.textContent === "Switch to");
+        return window.__measure(document.body, () => button.click());
+      }),
+    );
+  }
+  await page.keyboard.press("Escape");
+  await page.locator(".modal").waitFor({ state: "detached" });
 }
 
 const PEOPLE = { opener: ".rail-avatar", scroller: ".user-list", pick: "Edit", write: true };
@@ -254,15 +270,22 @@ async function importFigures(browser, url, path) {
   await parsePage.setContent("<input type=file>");
   const [parseChooser] = await Promise.all([parsePage.waitForEvent("filechooser"), parsePage.locator("input").click()]);
   await parseChooser.setFiles(path);
-  const figures = { parse: [], read: [], shown: [], longest: 0, pending: 0, cancelled: 0 };
+  const figures = { parse: [], bytes: [], read: [], shown: [], longest: 0, pending: 0, cancelled: 0 };
   for (let i = 0; i < Math.min(RUNS, 3); i++) {
-    const { read, parse } = await parsePage.evaluate(async () => {
+    const { bytes, read, parse } = await parsePage.evaluate(async () => {
+      const file = document.querySelector("input").files[0];
       const t0 = performance.now();
-      const text = await document.querySelector("input").files[0].text();
+      const text = await file.text();
       const t1 = performance.now();
       JSON.parse(text);
-      return { read: t1 - t0, parse: performance.now() - t1 };
+      const parse = performance.now() - t1;
+      // After the parse, so that the garbage of this read is not collected during it.
+      const reader = file.stream().getReader();
+      const t2 = performance.now();
+      while (!(await reader.read()).done);
+      return { bytes: performance.now() - t2, read: t1 - t0, parse };
     });
+    figures.bytes.push(bytes);
     figures.read.push(read);
     figures.parse.push(parse);
     await settle(page);
@@ -299,7 +322,7 @@ async function importFigures(browser, url, path) {
   };
   await context.close();
   await parser.close();
-  return { parse: median(figures.parse), read: median(figures.read), shown: median(figures.shown), longest: figures.longest, pending: figures.pending, cancelled: figures.cancelled, confirm };
+  return { parse: median(figures.parse), bytes: median(figures.bytes), read: median(figures.read), shown: median(figures.shown), longest: figures.longest, pending: figures.pending, cancelled: figures.cancelled, confirm };
 }
 
 const TOP_LEVEL = new Set(["ThreadControllerImpl::RunTask", "BlinkScheduler_PerformMicrotaskCheckpoint"]);
@@ -379,8 +402,7 @@ try {
   console.log(`${"".padEnd(34)}│     seed │    large │   ratio`);
 
   for (const [name, dialog] of [["People manager", PEOPLE, "people"], ["New message", COMPOSE, "compose"]].filter(([, , key]) => ONLY.has(key))) {
-    const small = await dialogFigures(browser, url, seed, dialog);
-    const large = await dialogFigures(browser, url, roster, dialog);
+    const [small, large] = await dialogFigures(browser, url, [seed, roster], dialog);
     console.log(`${name}: ${seed.users.length} against ${roster.users.length} users`);
     row("  open", small.open, large.open);
     row("  scroll to the end", small.scroll, large.scroll);
@@ -406,8 +428,8 @@ try {
 
   if (ONLY.has("import")) {
     console.log(`\nImport of a ${MB} MB file: time from the file's choice to the confirmation's frame, against JSON.parse of its text, and the longest main-thread task;`);
-    console.log("reading the file's text alone (File.text() in a page), for the floor that reading sets");
-    console.log(`${"".padEnd(34)}│    parse │    shown │   ratio │  longest │ read alone │ read/parse`);
+    console.log("and, for the floor that reading sets, reading the file's bytes alone (its stream, not decoded) and its text alone (File.text()), each in a page");
+    console.log(`${"".padEnd(34)}│    parse │    shown │   ratio │  longest │ bytes alone │ bytes/parse │ read alone │ read/parse`);
     const files = importFiles(MB);
     const later = [];
     for (const [name, text] of Object.entries(files)) {
@@ -415,7 +437,7 @@ try {
       await writeFile(path, text);
       const figures = await importFigures(browser, url, path);
       const label = `  ${name === "bare" ? "bare state" : "export document"} (${(text.length / 1e6).toFixed(1)} MB)`;
-      console.log(`${label.padEnd(34)}│${fmt(figures.parse)} │${fmt(figures.shown)} │${ratio(figures.shown, figures.parse)} │${fmt(figures.longest)} │${fmt(figures.read).padStart(11)} │${ratio(figures.read, figures.parse).padStart(11)}`);
+      console.log(`${label.padEnd(34)}│${fmt(figures.parse)} │${fmt(figures.shown)} │${ratio(figures.shown, figures.parse)} │${fmt(figures.longest)} │${fmt(figures.bytes).padStart(12)} │${ratio(figures.bytes, figures.parse).padStart(12)} │${fmt(figures.read).padStart(11)} │${ratio(figures.read, figures.parse).padStart(11)}`);
       later.push([label, figures]);
       if (args.has("trace")) for (const line of await importBreakdown(browser, url, path)) console.log(`      ${line}`);
     }
