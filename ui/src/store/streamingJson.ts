@@ -25,6 +25,9 @@ const CLOSE_LIST = 0x5d;
 const OPEN_OBJECT = 0x7b;
 const CLOSE_OBJECT = 0x7d;
 const FAULT = Symbol("fault");
+/** The characters the scan acts on outside strings; everything else (spaces, digits, colons, letters) is passed over. */
+const STRUCTURAL = new Uint8Array(128);
+for (const code of [QUOTE, COMMA, OPEN_LIST, CLOSE_LIST, OPEN_OBJECT, CLOSE_OBJECT]) STRUCTURAL[code] = 1;
 
 /** A list being cut out: its entries so far and the run of entry text not yet parsed. */
 interface CutList {
@@ -110,6 +113,10 @@ export class StreamingJsonParser {
         continue;
       }
       const code = piece.charCodeAt(i);
+      if (code >= 128 || !STRUCTURAL[code]) {
+        i++;
+        continue;
+      }
       if (code === QUOTE) {
         this.inString = true;
       } else if (code === OPEN_LIST || code === OPEN_OBJECT) {
@@ -129,12 +136,15 @@ export class StreamingJsonParser {
         }
         this.depth -= 1;
       } else if (code === COMMA && this.cut && this.depth === this.cutDepth) {
+        // The run grows by slices of the piece, not entry by entry: the
+        // separators inside it stay where they are.
         const cut = this.cut;
-        cut.run += piece.slice(from, i);
-        from = i + 1;
         cut.separators += 1;
-        if (cut.run.length < this.runChars) cut.run += ",";
-        else if (!this.parseRun(cut, true)) return this.giveUp();
+        if (cut.run.length + (i - from) >= this.runChars) {
+          cut.run += piece.slice(from, i);
+          from = i + 1;
+          if (!this.parseRun(cut, true)) return this.giveUp();
+        }
       }
       i++;
     }
