@@ -203,7 +203,17 @@ async function changes(page) {
       }),
     );
   }
-  // A reaction chip on the newest message that has one, given and taken back in turn.
+  // A reaction chip on the newest drawn message that has one, given and taken
+  // back in turn. The sends may have pushed every message with a chip out of
+  // the drawn rows (a day label after midnight takes one more place), so the
+  // list is first scrolled up until one is drawn.
+  await page.evaluate(async () => {
+    const box = document.querySelector(".messages");
+    for (let k = 0; k < 40 && !box.querySelector(".reaction"); k++) {
+      box.scrollTop -= box.clientHeight / 2;
+      await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+    }
+  });
   const reactions = [];
   for (let i = 0; i < RUNS; i++) {
     reactions.push(
