@@ -4,11 +4,14 @@
 /**
  * Median of `samples` bare setItems of the page's entry under `key`,
  * alternating with a one-space variant so that each write changes the value
- * (an engine may skip a write of the value it holds); the entry is put back.
+ * (an engine may skip a write of the value it holds); the entry is put back
+ * unless `restore` is false (the text then ends in a space, which parses the
+ * same), so that a single sample taken between the app's own writes is the
+ * only write there, as theirs are.
  */
-export function bareSetItem(page, key, samples = 9) {
+export function bareSetItem(page, key, samples = 9, restore = true) {
   return page.evaluate(
-    ([entryKey, count]) => {
+    ([entryKey, count, putBack]) => {
       const text = localStorage.getItem(entryKey);
       const times = [];
       for (let i = 0; i < count; i++) {
@@ -17,9 +20,9 @@ export function bareSetItem(page, key, samples = 9) {
         localStorage.setItem(entryKey, value);
         times.push(performance.now() - t0);
       }
-      localStorage.setItem(entryKey, text);
+      if (putBack) localStorage.setItem(entryKey, text);
       return times.sort((a, b) => a - b)[Math.floor(count / 2)];
     },
-    [key, samples],
+    [key, samples, restore],
   );
 }

@@ -4,7 +4,7 @@
 // Runs the built interface (ui/dist, or the folder MURMUREL_UI_OUT names:
 // build it first) in Chromium.
 //
-//   node bench/conversation-bench.mjs [--runs 15] [--sizes 100,1000,10000]
+//   node bench/conversation-bench.mjs [--runs 15] [--loads 7] [--sizes 100,1000,10000]
 //
 // 1. Showing a conversation of n messages: "cold load" is navigation with it
 //    selected until the frame after its newest row is drawn; "select" is a
@@ -31,7 +31,8 @@ const args = new Map(
   process.argv.slice(2).reduce((pairs, arg, i, all) => (arg.startsWith("--") ? [...pairs, [arg.slice(2), all[i + 1]]] : pairs), []),
 );
 const RUNS = Number(args.get("runs") ?? 15);
-const LOADS = Math.max(3, Math.min(RUNS, 7));
+// Loads and selections take longer than changes, so they are fewer unless asked for.
+const LOADS = Number(args.get("loads") ?? Math.max(3, Math.min(RUNS, 7)));
 const SIZES = (args.get("sizes") ?? "100,1000,10000").split(",").map(Number);
 const CHROMIUM = process.env.CHROMIUM_PATH ?? "/usr/bin/chromium";
 const STATE_KEY = "murmurel.state.v4";
@@ -173,8 +174,16 @@ async function selects(page) {
   return median(times.map((t) => t.frame));
 }
 
-/** Medians of RUNS sends, edits and reactions in the selected conversation, as input event to DOM change. */
-async function changes(page) {
+/**
+ * Medians of RUNS sends, edits and reactions in the selected conversation, as
+ * input event to DOM change; and, with `floor`, of a bare setItem of the entry
+ * taken after each change, so that the floor is measured alongside them.
+ */
+async function changes(page, floor = false) {
+  const writes = [];
+  const afterChange = async () => {
+    if (floor) writes.push(await bareSetItem(page, STATE_KEY, 1, false));
+  };
   const sends = [];
   for (let i = 0; i < RUNS; i++) {
     await page.locator(".composer input").fill(`bench send ${i}`);
@@ -186,6 +195,7 @@ async function changes(page) {
         );
       }, ".message-view"),
     );
+    await afterChange();
   }
   // Ann's own last message, the newest send, edited with Enter in its editor.
   const edits = [];
@@ -202,6 +212,7 @@ async function changes(page) {
         );
       }),
     );
+    await afterChange();
   }
   // A reaction chip on the newest drawn message that has one, given and taken
   // back in turn. The sends may have pushed every message with a chip out of
@@ -224,9 +235,10 @@ async function changes(page) {
         return window.__measure(document.querySelector(".message-view"), () => chip.click());
       }),
     );
+    await afterChange();
   }
   const script = (list) => median(list.map((t) => t.script));
-  return { send: script(sends), edit: script(edits), reaction: script(reactions) };
+  return { send: script(sends), edit: script(edits), reaction: script(reactions), write: floor ? median(writes) : NaN };
 }
 
 /** Parsing the entry, measured alone in the page. */
@@ -296,8 +308,8 @@ try {
       parse: median(parts.map((part) => part.parse)),
       rest: median(parts.map((part, i) => loads[i] - part.parse)),
     };
-    entry.changes = await changes(page);
-    entry.write = await bareSetItem(page, STATE_KEY);
+    entry.changes = await changes(page, true);
+    entry.write = entry.changes.write;
     await page.context().close();
   }
 
