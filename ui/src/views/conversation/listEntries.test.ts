@@ -3,7 +3,8 @@ import type { Message } from "../../store/model";
 import { listItems } from "./blocks";
 import { groupByDay } from "./groupByDay";
 import { estimateEntrySize, INTRO_KEY, listEntries, type ListEntry } from "./listEntries";
-import { rowIds } from "./messageFields";
+import { nextListModel } from "./listModel";
+import { messageText, rowIds } from "./messageFields";
 
 const NOW = new Date(2026, 2, 10, 9, 0).getTime();
 const DAY = 86_400_000;
@@ -32,6 +33,26 @@ describe("listEntries", () => {
 
   it("is the intro alone for a conversation without messages", () => {
     expect(listEntries([])).toEqual([{ kind: "intro", key: INTRO_KEY }]);
+  });
+
+  it("follows a send and an edit, keeping the rows of the blocks they did not touch", () => {
+    const list = Array.from({ length: 120 }, (_, i) => message(`m${i}`, NOW - (120 - i) * 60_000, { text: `t${i}` }));
+    const model = nextListModel(null, list, NOW);
+    const before = listEntries(model.items);
+
+    const sent = nextListModel(model, [...list, message("new", NOW, { text: "sent" })], NOW);
+    const afterSend = listEntries(sent.items);
+    expect(afterSend).toHaveLength(before.length + 1);
+    expect(afterSend[afterSend.length - 1]).toMatchObject({ kind: "message", key: "new", message: { text: "sent" } });
+    expect(afterSend[2]).toBe(before[2]);
+
+    const edited = [...sent.list];
+    edited[3] = { ...edited[3], text: "edited" };
+    const afterEdit = listEntries(nextListModel(sent, edited, NOW).items);
+    expect(afterEdit.map((entry) => (entry.kind === "message" ? messageText(entry.message) : entry.kind))).toEqual(
+      afterSend.map((entry, i) => (i === 5 ? "edited" : entry.kind === "message" ? messageText(entry.message) : entry.kind)),
+    );
+    expect(afterEdit[afterEdit.length - 1]).toBe(afterSend[afterSend.length - 1]);
   });
 });
 

@@ -1,7 +1,7 @@
 // The message area as one flat list of entries (the intro, day dividers and
 // message rows), which the windowed list draws a few at a time.
 import { reactionsOf } from "../../store/records";
-import type { ListItem } from "./blocks";
+import type { ListItem, MessageBlock } from "./blocks";
 import { messageText, type ShownMessage } from "./messageFields";
 
 export type ListEntry =
@@ -14,6 +14,11 @@ export const INTRO_KEY = "intro";
 
 /** Entries by the items they were made from, so that showing a conversation again reuses them. */
 const entriesByItems = new WeakMap<readonly ListItem[], ListEntry[]>();
+/**
+ * The rows of each block: a change makes a new block only where it falls, so
+ * a send in a long conversation makes the rows of one block, not of all.
+ */
+const entriesByBlock = new WeakMap<MessageBlock, ListEntry[]>();
 
 /** The intro first, then every divider and message row of `items` in order; a message's key is its row id. */
 export function listEntries(items: readonly ListItem[]): ListEntry[] {
@@ -25,10 +30,19 @@ export function listEntries(items: readonly ListItem[]): ListEntry[] {
       entries.push(item);
       continue;
     }
-    const { messages, rowIds } = item.block;
-    for (let i = 0; i < messages.length; i++) entries.push({ kind: "message", key: rowIds[i], message: messages[i] });
+    for (const entry of blockEntries(item.block)) entries.push(entry);
   }
   entriesByItems.set(items, entries);
+  return entries;
+}
+
+function blockEntries(block: MessageBlock): ListEntry[] {
+  let entries = entriesByBlock.get(block);
+  if (!entries) {
+    const { messages, rowIds } = block;
+    entries = messages.map((message, i): ListEntry => ({ kind: "message", key: rowIds[i], message }));
+    entriesByBlock.set(block, entries);
+  }
   return entries;
 }
 
