@@ -47,7 +47,7 @@ describe("listEntries", () => {
     expect(afterSend[2]).toBe(before[2]);
 
     const edited = [...sent.list];
-    edited[3] = { ...edited[3], text: "edited" };
+    edited[3] = { ...(edited[3] as Message), text: "edited" };
     const afterEdit = listEntries(nextListModel(sent, edited, NOW).items);
     expect(afterEdit.map((entry) => (entry.kind === "message" ? messageText(entry.message) : entry.kind))).toEqual(
       afterSend.map((entry, i) => (i === 5 ? "edited" : entry.kind === "message" ? messageText(entry.message) : entry.kind)),
