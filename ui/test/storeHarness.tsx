@@ -37,7 +37,7 @@ export function renderWithStore(ui: ReactElement, options: HarnessOptions = {}) 
     storage: { get: (key) => entries.get(key) ?? null, set: (key, value) => void entries.set(key, value) },
     chooseFile: async () => (files.length > 0 ? files.shift()! : null),
     readAsDataUrl: options.readAsDataUrl ?? browserServices.readAsDataUrl,
-    download: () => {},
+    saveTextFile: async () => true,
     ...options.services,
   };
   const result = render(

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { browserServices, chooseFile, dataUrl, decodeText, PieceDecoder, storageCountingOf } from "./browser";
+import { browserServices, chooseFile, dataUrl, decodeText, storageCountingOf } from "./browser";
 import { IMAGE_FILES, JSON_FILES } from "./services";
 
 const bytes = (...values: number[]) => new Uint8Array(values);
@@ -44,15 +44,6 @@ describe("decodeText", () => {
     ["UTF-16 without a mark, read as UTF-8", utf16("a", true), "a\u0000"],
   ])("%s", (_label, input, expected) => {
     expect(decodeText(input)).toBe(expected);
-    // The same text from the same bytes cut in two anywhere, in three, or one by one.
-    const inPieces = (cuts: number[]) => {
-      const decoder = new PieceDecoder();
-      const texts = [0, ...cuts].map((at, i) => decoder.push(input.subarray(at, cuts[i] ?? input.length)));
-      return texts.join("") + decoder.finish();
-    };
-    for (let cut = 0; cut <= input.length; cut++) expect(inPieces([cut])).toBe(expected);
-    expect(inPieces([1, 2])).toBe(expected);
-    expect(inPieces(Array.from(input.keys()).slice(1))).toBe(expected);
   });
 });
 
@@ -137,7 +128,7 @@ describe("chooseFile", () => {
   });
 });
 
-describe("download", () => {
+describe("saveTextFile without the host", () => {
   it("hands the text to a temporary link named after the file", async () => {
     const blobs: Blob[] = [];
     vi.spyOn(URL, "createObjectURL").mockImplementation((blob) => {
@@ -151,7 +142,7 @@ describe("download", () => {
     });
     vi.useFakeTimers();
     try {
-      browserServices.download('{"é":"/"}', "application/json", "murmurel-x.json");
+      await expect(browserServices.saveTextFile('{"é":"/"}', "murmurel-x.json")).resolves.toBe(true);
       expect(clicked).toEqual([{ download: "murmurel-x.json", href: "blob:murmurel/1", attached: true }]);
       expect(document.querySelector("a[download]")).toBeNull();
       expect(URL.revokeObjectURL).not.toHaveBeenCalled();

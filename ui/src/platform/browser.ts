@@ -1,5 +1,6 @@
 // Browser implementation of the platform services, also used inside the
 // desktop host, whose web view keeps local storage per application.
+import { hostBridge, saveWithHost } from "./host";
 import type { ChosenFile, FileFilter, KeyValueStore, PlatformServices, StorageCounting } from "./services";
 
 /**
@@ -66,42 +67,6 @@ function encodingOf(start: Uint8Array): string {
   return "utf-8";
 }
 
-/**
- * `decodeText` for bytes that arrive in pieces: each piece gives the text it
- * completes, so that the text can be taken in while the rest is still read.
- */
-export class PieceDecoder {
-  private decoder: TextDecoder | null = null;
-  // The first byte, kept until a second one shows whether a UTF-16 BOM starts the text.
-  private first: Uint8Array | null = null;
-
-  /** The text that `piece` completes (a character cut between pieces waits for the next). */
-  push(piece: Uint8Array): string {
-    if (this.decoder) return this.decoder.decode(piece, { stream: true });
-    const start = this.first ? concatBytes(this.first, piece) : piece;
-    if (start.length < 2) {
-      this.first = start.slice();
-      return "";
-    }
-    this.first = null;
-    this.decoder = new TextDecoder(encodingOf(start));
-    return this.decoder.decode(start, { stream: true });
-  }
-
-  /** The rest of the text; the decoder is spent. */
-  finish(): string {
-    if (!this.decoder) return decodeText(this.first ?? new Uint8Array(0));
-    return this.decoder.decode();
-  }
-}
-
-function concatBytes(a: Uint8Array, b: Uint8Array): Uint8Array {
-  const joined = new Uint8Array(a.length + b.length);
-  joined.set(a);
-  joined.set(b, a.length);
-  return joined;
-}
-
 /** "data:" + media type + ";base64," + the bytes in base64. */
 export function dataUrl(mediaType: string, bytes: Uint8Array): string {
   // btoa takes a "binary string"; build it in slices to stay clear of the
@@ -132,6 +97,17 @@ async function readAsDataUrl(file: ChosenFile): Promise<string> {
   return dataUrl(file.type, await readBytes(file.content));
 }
 
+/** The media type a download is offered under, by the file name's extension. */
+function mediaTypeOf(fileName: string): string {
+  return fileName.toLowerCase().endsWith(".json") ? "application/json" : "text/plain";
+}
+
+/** Offers `text` as a download named `fileName`; there is no dialog to cancel, so it resolves true. */
+export async function downloadTextFile(text: string, fileName: string): Promise<boolean> {
+  download(text, mediaTypeOf(fileName), fileName);
+  return true;
+}
+
 function download(text: string, mediaType: string, fileName: string): void {
   const url = URL.createObjectURL(new Blob([text], { type: mediaType }));
   const link = document.createElement("a");
@@ -150,5 +126,10 @@ export const browserServices: PlatformServices = {
   chooseFile,
   readAsText,
   readAsDataUrl,
-  download,
+  // The host's bridge is looked for at each save: the host injects it before
+  // any page script runs, and without it the text becomes a download.
+  saveTextFile(text, suggestedName) {
+    const bridge = hostBridge();
+    return bridge ? saveWithHost(bridge, text, suggestedName) : downloadTextFile(text, suggestedName);
+  },
 };

@@ -1,4 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
+import { browserServices } from "./browser";
 import { hostBridge } from "./host";
 
 afterEach(() => {
@@ -52,5 +53,40 @@ describe("hostBridge", () => {
     await expect(hostBridge()!.invoke("write_file", { path: "/dev/full", contents: "x" })).rejects.toBe(
       "No space left on device (os error 28)",
     );
+  });
+});
+
+describe("saveTextFile inside the host", () => {
+  function hostAnswering(answers: { dialog?: unknown; failing?: string }) {
+    const invoke = vi.fn(async (name: string, _args: object): Promise<unknown> => {
+      if (name === answers.failing) throw "Permission denied";
+      return name === "plugin:dialog|save" ? answers.dialog : null;
+    });
+    window.murmurelHost = { invoke };
+    return invoke;
+  }
+
+  it("asks the save dialog for a path and writes the text there", async () => {
+    const invoke = hostAnswering({ dialog: "/home/me/out.json" });
+    await expect(browserServices.saveTextFile('{"a": 1}', "murmurel-fernwick-hq.json")).resolves.toBe(true);
+    expect(invoke.mock.calls).toEqual([
+      [
+        "plugin:dialog|save",
+        { options: { defaultPath: "murmurel-fernwick-hq.json", filters: [{ name: "Murmurel config", extensions: ["json"] }] } },
+      ],
+      ["write_file", { path: "/home/me/out.json", contents: '{"a": 1}' }],
+    ]);
+    expect(Object.keys(invoke.mock.calls[1][1])).toEqual(["path", "contents"]);
+  });
+
+  it.each([null, undefined, ""])("gives false and writes nothing when the dialog answers %j", async (answer) => {
+    const invoke = hostAnswering({ dialog: answer });
+    await expect(browserServices.saveTextFile("{}", "x.json")).resolves.toBe(false);
+    expect(invoke).toHaveBeenCalledTimes(1);
+  });
+
+  it.each(["plugin:dialog|save", "write_file"])("ends with the failure of %s unchanged", async (failing) => {
+    hostAnswering({ dialog: "/tmp/x.json", failing });
+    await expect(browserServices.saveTextFile("{}", "x.json")).rejects.toBe("Permission denied");
   });
 });

@@ -33,6 +33,23 @@ export function hostBridge(): HostBridge | null {
   };
 }
 
+// The one kind of file the interface saves is a workspace configuration.
+const SAVE_FILTERS = [{ name: "Murmurel config", extensions: ["json"] }];
+
+/**
+ * Saves `text` through the host: its save dialog ("plugin:dialog|save") with
+ * `suggestedName` as the default, then `write_file` at the chosen path. False
+ * when the dialog gives no path; rejects with the host's failure unchanged.
+ */
+export async function saveWithHost(bridge: HostBridge, text: string, suggestedName: string): Promise<boolean> {
+  const path = await bridge.invoke("plugin:dialog|save", {
+    options: { defaultPath: suggestedName, filters: SAVE_FILTERS },
+  });
+  if (typeof path !== "string" || path === "") return false;
+  await bridge.invoke("write_file", { path, contents: text });
+  return true;
+}
+
 // With the u flag a surrogate pair reads as one code point, so only a lone
 // surrogate matches.
 const LONE_SURROGATE = /\p{Cs}/u;

@@ -1,6 +1,7 @@
-// The four services the interface needs from whatever runs it: a key-value
-// store, a one-file chooser, file reading and a download. Views and the store
-// reach them through `usePlatform()`, so tests can swap each one.
+// The services the interface needs from whatever runs it: a key-value store,
+// a one-file chooser, file reading and saving a text file (the desktop host's
+// save dialog, or a download in a browser). Views and the store reach them
+// through `usePlatform()`, so tests can swap each one.
 
 /**
  * How an engine counts a stored value against its quota: "utf16", two bytes
@@ -40,7 +41,13 @@ export interface PlatformServices {
   readAsText(file: ChosenFile): Promise<string>;
   /** "data:<type>;base64,<content>" */
   readAsDataUrl(file: ChosenFile): Promise<string>;
-  download(text: string, mediaType: string, fileName: string): void;
+  /**
+   * Saves `text` as a file: inside the desktop host where the person picks in
+   * its save dialog, elsewhere as a download named `suggestedName`. Resolves
+   * true once written or handed over, false when the save dialog was
+   * cancelled; rejects with the platform's failure (the host's error text).
+   */
+  saveTextFile(text: string, suggestedName: string): Promise<boolean>;
 }
 
 export const JSON_FILES: FileFilter = { mediaTypes: ["application/json"], extensions: [".json"] };

@@ -10,7 +10,8 @@ import { loadState } from "./persistence";
 import { memberIdsOf, messageList, ownValue, reactionsOf, reactorsOf, userText } from "./records";
 import { applyAction } from "./reducer";
 import { MALFORMED_STATE_TEXT as FIXTURE } from "../../test/malformedFixture";
-import { exportText, parseImport, summarizeState } from "./transfer";
+import { exportText } from "../transfer/exportFile";
+import { importFile } from "../transfer/importFile";
 
 const parse = () => JSON.parse(FIXTURE) as WorkspaceState;
 const storageWith = (text: string): KeyValueStore => ({ get: () => text, set: () => {} });
@@ -50,15 +51,17 @@ describe("a state with malformed records", () => {
     expect(Object.keys(loaded.messages)).toContain("__proto__");
     expect(Object.getPrototypeOf(loaded.messages)).toBe(Object.prototype);
 
-    const imported = parseImport(FIXTURE);
+    const result = importFile(FIXTURE);
+    if (!result.ok) throw new Error(result.message);
+    const imported = result.state;
     expect(imported.currentUserId).toBe("u_ok");
     expect(imported.users.slice(0, 4)).toEqual(parse().users.slice(0, 4));
     expect(imported.users[4]).toEqual({ name: "no id", avatar: null });
     expect(imported.users[5]).toEqual(parse().users[5]);
     expect(imported.users[6]).toEqual({ id: "__proto__", name: "proto", avatar: null });
     expect(imported.workspace.logo).toBe("javascript:alert(1)");
-    expect(summarizeState(imported)).toEqual({ workspaceName: "Odd", users: 8, channels: 5, groupDms: 4, messages: 6 });
-    expect(parseImport(exportText(imported))).toEqual(imported);
+    expect(result.summary).toEqual({ workspaceName: "Odd", users: 8, channels: 5, groupDms: 4, messages: 6 });
+    expect(importFile(exportText(imported))).toEqual({ ok: true, summary: result.summary, state: imported });
   });
 
   it("reads records through the defensive readers without trusting inherited keys", () => {

@@ -1,5 +1,6 @@
 import { useCallback, useState } from "react";
 import { PeopleManager } from "../../dialogs/PeopleManager";
+import { useDialogSlot } from "../../dialogs/useDialogSlot";
 import { WorkspaceSettingsDialog } from "../../dialogs/WorkspaceSettingsDialog";
 import type { ConversationRef } from "../../store/model";
 import { useStore } from "../../store/StoreProvider";
@@ -11,13 +12,15 @@ import { SaveFailureNotice } from "./SaveFailureNotice";
 import { fallbackSelection, firstChannelRef, mainViewOf, type PeopleManagerMode, type RailItemId } from "./routing";
 import { TitleBar } from "./TitleBar";
 
+/** The frame-level dialogs; one at most is open. */
+type FrameDialog = { kind: "peopleManager"; mode: PeopleManagerMode } | { kind: "workspaceSettings" };
+
 /** The whole window: title bar over rail, sidebar and main view; owns the routing state. */
 export function AppFrame() {
   const { state, userById } = useStore();
   const [activeRailItem, setActiveRailItem] = useState<RailItemId>("home");
   const [selection, setSelection] = useState<ConversationRef>(() => firstChannelRef(state));
-  const [peopleManagerMode, setPeopleManagerMode] = useState<PeopleManagerMode | null>(null);
-  const [workspaceSettingsOpen, setWorkspaceSettingsOpen] = useState(false);
+  const dialogs = useDialogSlot<FrameDialog>();
 
   // Checked while rendering, so no frame ever shows a conversation that has
   // just gone (after an import, a deletion or a switch of user). The fallback
@@ -29,10 +32,11 @@ export function AppFrame() {
     setActiveRailItem("home");
     setSelection(ref);
   }, []);
-  const openUsers = useCallback(() => setPeopleManagerMode("list"), []);
-  const openWorkspaceSettings = useCallback(() => setWorkspaceSettingsOpen(true), []);
-  const closePeopleManager = useCallback(() => setPeopleManagerMode(null), []);
-  const closeWorkspaceSettings = useCallback(() => setWorkspaceSettingsOpen(false), []);
+  const { open, close } = dialogs;
+  const openPeopleManager = useCallback((mode: PeopleManagerMode) => open({ kind: "peopleManager", mode }), [open]);
+  const openUsers = useCallback(() => openPeopleManager("list"), [openPeopleManager]);
+  const openWorkspaceSettings = useCallback(() => open({ kind: "workspaceSettings" }), [open]);
+  const closeDialog = useCallback(() => close(), [close]);
 
   const view = mainViewOf(activeRailItem, activeConversation);
 
@@ -51,7 +55,7 @@ export function AppFrame() {
         <Sidebar
           activeConversation={activeConversation}
           onSelect={select}
-          onOpenPeopleManager={setPeopleManagerMode}
+          onOpenPeopleManager={openPeopleManager}
           onOpenWorkspaceSettings={openWorkspaceSettings}
         />
         <main className="app-main">
@@ -63,8 +67,10 @@ export function AppFrame() {
           )}
         </main>
       </div>
-      {peopleManagerMode && <PeopleManager initialMode={peopleManagerMode} onClose={closePeopleManager} />}
-      {workspaceSettingsOpen && <WorkspaceSettingsDialog onClose={closeWorkspaceSettings} />}
+      {dialogs.current?.kind === "peopleManager" && (
+        <PeopleManager initialMode={dialogs.current.mode} onClose={closeDialog} />
+      )}
+      {dialogs.current?.kind === "workspaceSettings" && <WorkspaceSettingsDialog onClose={closeDialog} />}
     </div>
   );
 }

@@ -66,13 +66,13 @@ describe("the save-failure notice", () => {
 
   it("exports through its button, and tells a failed export", async () => {
     const { storage } = refusingStorage(true);
-    const download = vi.fn((_text: string, _mediaType: string, _fileName: string) => {
+    const saveTextFile = vi.fn(async (_text: string, _suggestedName: string): Promise<boolean> => {
       throw new Error("disk full");
     });
-    renderApp({ services: { storage, download } });
+    renderApp({ services: { storage, saveTextFile } });
     await userEvent.click(within(notice() as HTMLElement).getByRole("button", { name: "Export configuration…" }));
-    expect(download).toHaveBeenCalledTimes(1);
-    expect(JSON.parse(download.mock.calls[0][0]).state.workspace.name).toBe("Fernwick HQ");
+    expect(saveTextFile).toHaveBeenCalledTimes(1);
+    expect(JSON.parse(saveTextFile.mock.calls[0][0]).state.workspace.name).toBe("Fernwick HQ");
     const dialog = await screen.findByRole("dialog", { name: "Couldn't export" });
     expect(within(dialog).getByText("disk full")).toBeTruthy();
     await act(async () => {});

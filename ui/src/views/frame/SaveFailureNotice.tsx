@@ -1,8 +1,9 @@
 import { usePlatform } from "../../platform/PlatformProvider";
 import { useSaveStatus, useStore } from "../../store/StoreProvider";
 import { formatMessageTime } from "../shared/text";
-import { ExportErrorDialog } from "../sidebar/ExportErrorDialog";
-import { useExport } from "../sidebar/useExport";
+import { ExportErrorDialog } from "../../dialogs/ExportErrorDialog";
+import { useDialogSlot } from "../../dialogs/useDialogSlot";
+import { useExport, type ExportDialog } from "../../transfer/useExport";
 
 /** The notice's text: since the last successful write, or since start when there was none. */
 export function saveFailureText(lastSavedAt: number | null): string {
@@ -23,18 +24,19 @@ export function saveFailureText(lastSavedAt: number | null): string {
 export function SaveFailureNotice() {
   const { saved, lastSavedAt } = useSaveStatus();
   const { state } = useStore();
-  const exportFlow = useExport(usePlatform());
+  const dialogs = useDialogSlot<ExportDialog>();
+  const startExport = useExport(usePlatform(), dialogs);
   return (
     <>
       {!saved && (
         <div className="save-failure-notice" role="alert">
           <p>{saveFailureText(lastSavedAt)}</p>
-          <button type="button" className="btn-danger sm" onClick={() => exportFlow.start(state)}>
+          <button type="button" className="btn-danger sm" onClick={() => startExport(state)}>
             Export configuration…
           </button>
         </div>
       )}
-      {exportFlow.error && <ExportErrorDialog message={exportFlow.error} onDismiss={exportFlow.clearError} />}
+      {dialogs.current && <ExportErrorDialog message={dialogs.current.message} onDismiss={() => dialogs.close()} />}
     </>
   );
 }

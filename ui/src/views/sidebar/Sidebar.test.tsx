@@ -1,12 +1,12 @@
 import { act, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import type { ChosenFile } from "../../platform/services";
 import type { ConversationRef, WorkspaceState } from "../../store/model";
 import { conversationKey } from "../../store/model";
 import { createSeedState } from "../../store/seed";
 import { renderApp } from "../../../test/renderApp";
-import { EXPORT_FAILED } from "./useExport";
+import { EXPORT_FAILED } from "../../transfer/useExport";
 
 vi.mock("../conversation/ConversationView", () => ({
   ConversationView: ({ activeConversation }: { activeConversation: ConversationRef }) => (
@@ -211,22 +211,19 @@ describe("Workspace menu", () => {
     expect(shownConversation()).toBe("channel:c_general");
   });
 
-  it("exports the current state as a download named after the workspace", async () => {
-    const download = vi.fn();
-    renderApp({ services: { download } });
+  it("exports the current state under a name made from the workspace", async () => {
+    const saveTextFile = vi.fn(async (_text: string, _suggestedName: string) => true);
+    renderApp({ services: { saveTextFile } });
     await chooseMenuEntry("Export configuration…");
-    expect(download).toHaveBeenCalledTimes(1);
-    const [text, mediaType, fileName] = download.mock.calls[0];
-    expect([mediaType, fileName]).toEqual(["application/json", "murmurel-fernwick-hq.json"]);
+    expect(saveTextFile).toHaveBeenCalledTimes(1);
+    const [text, fileName] = saveTextFile.mock.calls[0];
+    expect(fileName).toBe("murmurel-fernwick-hq.json");
     expect(JSON.parse(text).state.workspace.name).toBe("Fernwick HQ");
     expect(screen.queryByRole("menu")).toBeNull();
   });
 
-  it("shows a failed download in the \"Couldn't export\" dialog, which OK dismisses", async () => {
-    const download = vi.fn(() => {
-      throw new Error("disk full");
-    });
-    renderApp({ services: { download } });
+  it("shows a failed save in the \"Couldn't export\" dialog, which OK dismisses", async () => {
+    renderApp({ services: { saveTextFile: () => Promise.reject(new Error("disk full")) } });
     await chooseMenuEntry("Export configuration…");
     const dialog = await screen.findByRole("dialog", { name: "Couldn't export" });
     expect(within(dialog).getByText("disk full")).toBeTruthy();
@@ -234,47 +231,42 @@ describe("Workspace menu", () => {
     expect(screen.queryByRole("dialog")).toBeNull();
   });
 
-  describe("inside the desktop host", () => {
-    afterEach(() => {
-      delete window.murmurelHost;
-    });
-
-    /** A host whose save dialog answers `path` and whose write_file fails with `writeError` when given. */
-    function host(path: unknown, failures: { dialog?: string; write?: string } = {}) {
-      const calls: string[] = [];
-      window.murmurelHost = {
-        invoke: async (name) => {
-          calls.push(name);
-          if (name === "plugin:dialog|save") {
-            if (failures.dialog !== undefined) throw failures.dialog;
-            return path;
-          }
-          if (failures.write !== undefined) throw failures.write;
-          return null;
-        },
-      };
-      return calls;
+  it.each<[string, () => Promise<boolean>, string | null]>([
+    ["a failed write", () => Promise.reject("No space left on device (os error 28)"), "No space left on device (os error 28)"],
+    ["a failed save dialog", () => Promise.reject("the save dialog could not be shown"), "the save dialog could not be shown"],
+    ["a failure without text", () => Promise.reject(""), EXPORT_FAILED],
+    ["a cancelled save dialog", async () => false, null],
+    ["a successful export", async () => true, null],
+  ])("%s", async (_name, answer, shown) => {
+    const saveTextFile = vi.fn(answer);
+    renderApp({ services: { saveTextFile } });
+    await chooseMenuEntry("Export configuration…");
+    await waitFor(() => expect(saveTextFile).toHaveBeenCalledTimes(1));
+    if (shown === null) {
+      await act(async () => {});
+      expect(screen.queryByRole("dialog")).toBeNull();
+    } else {
+      const dialog = await screen.findByRole("dialog", { name: "Couldn't export" });
+      expect(dialog.querySelector(".import-lead")!.textContent).toBe(shown);
     }
+  });
 
-    it.each<[string, unknown, { dialog?: string; write?: string }, string[], string | null]>([
-      ["a failed write", "/full/x.json", { write: "No space left on device (os error 28)" }, ["plugin:dialog|save", "write_file"], "No space left on device (os error 28)"],
-      ["a failed save dialog", null, { dialog: "the save dialog could not be shown" }, ["plugin:dialog|save"], "the save dialog could not be shown"],
-      ["a failure without text", "/x.json", { write: "" }, ["plugin:dialog|save", "write_file"], EXPORT_FAILED],
-      ["a cancelled save dialog", null, {}, ["plugin:dialog|save"], null],
-      ["a successful export", "/home/me/x.json", {}, ["plugin:dialog|save", "write_file"], null],
-    ])("%s", async (_name, path, failures, expectedCalls, shown) => {
-      const calls = host(path, failures);
-      renderApp();
-      await chooseMenuEntry("Export configuration…");
-      await waitFor(() => expect(calls).toEqual(expectedCalls));
-      if (shown === null) {
-        await act(async () => {});
-        expect(screen.queryByRole("dialog")).toBeNull();
-      } else {
-        const dialog = await screen.findByRole("dialog", { name: "Couldn't export" });
-        expect(dialog.querySelector(".import-lead")!.textContent).toBe(shown);
-      }
+  it("shows one failure at a time: a later one replaces the one on show", async () => {
+    let failExport: (reason: string) => void = () => {};
+    renderApp({
+      services: {
+        saveTextFile: () => new Promise<boolean>((_resolve, reject) => (failExport = reject)),
+        chooseFile: async () => jsonFile("{ nope"),
+      },
     });
+    await chooseMenuEntry("Export configuration…");
+    await chooseMenuEntry("Import configuration…");
+    await screen.findByRole("dialog", { name: "Couldn't import" });
+    await act(async () => failExport("No space left on device (os error 28)"));
+    const dialog = await screen.findByRole("dialog", { name: "Couldn't export" });
+    expect(screen.getAllByRole("dialog")).toEqual([dialog]);
+    await userEvent.click(within(dialog).getByRole("button", { name: "OK" }));
+    expect(screen.queryByRole("dialog")).toBeNull();
   });
 });
 

@@ -1,27 +1,31 @@
 import { useMemo, useState } from "react";
 import { CreateChannelDialog } from "../../dialogs/CreateChannelDialog";
+import { ExportErrorDialog } from "../../dialogs/ExportErrorDialog";
+import { ImportConfirmDialog } from "../../dialogs/ImportConfirmDialog";
+import { ImportErrorDialog } from "../../dialogs/ImportErrorDialog";
 import { NewMessageDialog } from "../../dialogs/NewMessageDialog";
+import { useDialogSlot } from "../../dialogs/useDialogSlot";
 import { usePlatform } from "../../platform/PlatformProvider";
 import type { ConversationRef } from "../../store/model";
 import { dmKey } from "../../store/model";
 import { channelText, isPrivateChannel } from "../../store/records";
 import { useStore } from "../../store/StoreProvider";
+import { useExport, type ExportDialog } from "../../transfer/useExport";
+import { useImport, type ImportDialog } from "../../transfer/useImport";
 import type { PeopleManagerMode } from "../frame/routing";
 import { Avatar } from "../shared/Avatar";
 import { DmBadge } from "../shared/DmBadge";
 import { IconChevronDown, IconCompose, IconGear, IconHash, IconMessage, IconSearch, IconStar } from "../shared/icons";
 import { userLabel } from "../shared/text";
-import { ImportConfirmDialog } from "./ImportConfirmDialog";
-import { ExportErrorDialog } from "./ExportErrorDialog";
-import { ImportErrorDialog } from "./ImportErrorDialog";
 import { SHORTCUTS } from "./shortcuts";
 import { SidebarRow } from "./SidebarRow";
 import { SidebarRowList } from "./SidebarRowList";
 import { useDmRows } from "./useDmRows";
 import { SidebarSection } from "./SidebarSection";
-import { useExport } from "./useExport";
-import { useImport } from "./useImport";
 import { WorkspaceMenu, type WorkspaceMenuAction } from "./WorkspaceMenu";
+
+/** The sidebar's dialogs; one at most is open, and a newer one replaces it. */
+type SidebarDialog = { kind: "createChannel" } | { kind: "newMessage" } | ImportDialog | ExportDialog;
 
 export interface SidebarProps {
   activeConversation: ConversationRef;
@@ -34,11 +38,11 @@ export interface SidebarProps {
 export function Sidebar({ activeConversation, onSelect, onOpenPeopleManager, onOpenWorkspaceSettings }: SidebarProps) {
   const { state, userById, replaceState } = useStore();
   const platform = usePlatform();
+  // The menu is a dropdown, not a dialog: it is held apart from them.
   const [menuOpen, setMenuOpen] = useState(false);
-  const [createChannelOpen, setCreateChannelOpen] = useState(false);
-  const [newMessageOpen, setNewMessageOpen] = useState(false);
-  const importFlow = useImport(platform);
-  const exportFlow = useExport(platform);
+  const dialogs = useDialogSlot<SidebarDialog>();
+  const importFlow = useImport(platform, dialogs);
+  const startExport = useExport(platform, dialogs);
 
   const { workspace, currentUserId } = state;
   const currentUser = userById(currentUserId);
@@ -59,7 +63,7 @@ export function Sidebar({ activeConversation, onSelect, onOpenPeopleManager, onO
         break;
       case "export":
         // A failure shows the "Couldn't export" dialog; a cancel or a success shows nothing.
-        exportFlow.start(state);
+        startExport(state);
         break;
       case "import":
         void importFlow.start();
@@ -70,6 +74,46 @@ export function Sidebar({ activeConversation, onSelect, onOpenPeopleManager, onO
   const activeKey = activeConversation.type === "dm" ? dmKey(activeConversation.memberIds) : null;
   const isActive = (type: "channel" | "shortcut", id: string) =>
     activeConversation.type === type && activeConversation.id === id;
+
+  const renderDialog = () => {
+    const dialog = dialogs.current;
+    if (!dialog) return null;
+    const close = () => dialogs.close(dialog);
+    switch (dialog.kind) {
+      case "createChannel":
+        return (
+          <CreateChannelDialog
+            onClose={close}
+            onCreated={(channelId) => {
+              close();
+              onSelect({ type: "channel", id: channelId });
+            }}
+          />
+        );
+      case "newMessage":
+        return (
+          <NewMessageDialog
+            onClose={close}
+            onStart={(memberIds) => {
+              close();
+              onSelect({ type: "dm", memberIds });
+            }}
+          />
+        );
+      case "importConfirm":
+        return (
+          <ImportConfirmDialog
+            summary={dialog.pending.summary}
+            onCancel={close}
+            onConfirm={() => importFlow.confirm(replaceState)}
+          />
+        );
+      case "importError":
+        return <ImportErrorDialog message={dialog.message} onDismiss={close} />;
+      case "exportError":
+        return <ExportErrorDialog message={dialog.message} onDismiss={close} />;
+    }
+  };
 
   const { groupRows, personRows } = useDmRows(state);
   const dmRows = useMemo(() => [...groupRows, ...personRows], [groupRows, personRows]);
@@ -104,7 +148,7 @@ export function Sidebar({ activeConversation, onSelect, onOpenPeopleManager, onO
             className="ws-icon"
             title="New message"
             aria-label="New message"
-            onClick={() => setNewMessageOpen(true)}
+            onClick={() => dialogs.open({ kind: "newMessage" })}
           >
             <IconCompose size={18} />
           </button>
@@ -156,7 +200,7 @@ export function Sidebar({ activeConversation, onSelect, onOpenPeopleManager, onO
           title="Channels"
           icon={<IconHash size={13} />}
           addLabel="Create channel"
-          onAdd={() => setCreateChannelOpen(true)}
+          onAdd={() => dialogs.open({ kind: "createChannel" })}
         >
           <SidebarRowList
             count={state.channels.length}
@@ -187,7 +231,7 @@ export function Sidebar({ activeConversation, onSelect, onOpenPeopleManager, onO
           title="Direct messages"
           icon={<IconMessage size={13} />}
           addLabel="New message"
-          onAdd={() => setNewMessageOpen(true)}
+          onAdd={() => dialogs.open({ kind: "newMessage" })}
         >
           <SidebarRowList
             count={dmRows.length}
@@ -212,33 +256,7 @@ export function Sidebar({ activeConversation, onSelect, onOpenPeopleManager, onO
         </SidebarSection>
       </div>
 
-      {createChannelOpen && (
-        <CreateChannelDialog
-          onClose={() => setCreateChannelOpen(false)}
-          onCreated={(channelId) => {
-            setCreateChannelOpen(false);
-            onSelect({ type: "channel", id: channelId });
-          }}
-        />
-      )}
-      {newMessageOpen && (
-        <NewMessageDialog
-          onClose={() => setNewMessageOpen(false)}
-          onStart={(memberIds) => {
-            setNewMessageOpen(false);
-            onSelect({ type: "dm", memberIds });
-          }}
-        />
-      )}
-      {importFlow.pending && (
-        <ImportConfirmDialog
-          summary={importFlow.pending.summary}
-          onCancel={importFlow.discard}
-          onConfirm={() => importFlow.confirm(replaceState)}
-        />
-      )}
-      {importFlow.error && <ImportErrorDialog message={importFlow.error} onDismiss={importFlow.clearError} />}
-      {exportFlow.error && <ExportErrorDialog message={exportFlow.error} onDismiss={exportFlow.clearError} />}
+      {renderDialog()}
     </aside>
   );
 }

@@ -1,4 +1,4 @@
-import { Modal } from "../shared/Modal";
+import { Modal } from "../views/shared/Modal";
 
 /** Tells why an import or export failed; every way of closing dismisses it. */
 export function FailureDialog({ title, message, onDismiss }: { title: string; message: string; onDismiss(): void }) {

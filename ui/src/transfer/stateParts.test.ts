@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { WorkspaceState } from "../../store/model";
+import type { WorkspaceState } from "../store/model";
 import { StateAssembler, StateSplitter, type StatePart } from "./stateParts";
 
 // Parsed, as an import makes it: "__proto__" is then an own member.

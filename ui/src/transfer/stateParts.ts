@@ -4,9 +4,9 @@
 // longer than parsing its text. The lists (users, channels, groups and each
 // conversation's messages) are cut into runs of entries; everything else
 // travels in the first part, with those lists left empty.
-import type { WorkspaceState } from "../../store/model";
-import { isJsonObject } from "../../store/model";
-import { hasOwn } from "../../store/records";
+import type { WorkspaceState } from "../store/model";
+import { isJsonObject } from "../store/model";
+import { hasOwn } from "../store/records";
 
 const LIST_MEMBERS = ["users", "channels", "dmGroups"] as const;
 

@@ -1,5 +1,5 @@
-import type { ImportSummary } from "../../store/transfer";
-import { Modal } from "../shared/Modal";
+import type { ImportSummary } from "../transfer/importFile";
+import { Modal } from "../views/shared/Modal";
 
 export interface ImportConfirmDialogProps {
   summary: ImportSummary;
