@@ -77,8 +77,8 @@ class WorkerImport {
   private parts: StateAssembler | null = null;
   private finished: Waiting<WorkspaceState> | null = null;
 
-  constructor() {
-    this.worker = new ImportWorker();
+  constructor(worker: Worker) {
+    this.worker = worker;
     this.worker.onmessage = (event: MessageEvent<FromImportWorker>) => this.receive(event.data);
     // A worker that cannot load or dies (e.g. out of memory) says nothing useful.
     this.worker.onerror = (event) => {
@@ -150,18 +150,23 @@ class WorkerImport {
   }
 }
 
-function startWorker(): WorkerImport | null {
-  if (typeof Worker === "undefined") return null;
+/** The import's worker, or null where none can start. */
+export type WorkerStarter = () => Worker | null;
+
+const startImportWorker: WorkerStarter = () => (typeof Worker === "undefined" ? null : new ImportWorker());
+
+function startWorker(start: WorkerStarter): WorkerImport | null {
   try {
-    return new WorkerImport();
+    const worker = start();
+    return worker ? new WorkerImport(worker) : null;
   } catch {
     return null;
   }
 }
 
 /** Starts an import now; the file comes later, from the chooser. */
-export function startImport(platform: PlatformServices): ImportRun {
-  const worker = startWorker();
+export function startImport(platform: PlatformServices, start: WorkerStarter = startImportWorker): ImportRun {
+  const worker = startWorker(start);
   return {
     async check(file) {
       if (!worker) return importOnPage(file, platform);
