@@ -329,11 +329,11 @@ const TOP_LEVEL = new Set(["ThreadControllerImpl::RunTask", "BlinkScheduler_Perf
 
 /**
  * One import of `path` under a Chromium trace, and where its time went: the
- * worker's start against the choice, reading, decoding and parsing the pieces
- * up to the worker's longest task, that task (usually the last piece: the end
- * of the parse, the test and the summary), the answer to the drawn
- * confirmation, and the state coming over afterwards. Times are from the
- * choice (the change event); "busy" adds up the thread's tasks.
+ * worker's start against the choice, what comes before the worker's longest
+ * task (reading the file), that task (decoding, parsing, the test and the
+ * summary), the answer to the drawn confirmation, and the state coming over
+ * afterwards. Times are from the choice (the change event); "busy" adds up
+ * the thread's tasks.
  */
 async function importBreakdown(browser, url, path) {
   const { context, page } = await openWith(browser, url, null);
@@ -373,8 +373,8 @@ async function importBreakdown(browser, url, path) {
   const ms = (v) => `${Number.isNaN(v) ? "-" : Math.round(v)} ms`;
   return [
     `worker's first task ${ms(work[0]?.start ?? NaN)} from the choice (negative: before it)`,
-    `reading, decoding and parsing until the worker's longest task ${ms(check.start)} (page busy ${ms(busy(main, 0, check.start))}, longest task ${ms(longest(main, 0, check.start))}; worker busy ${ms(busy(work, 0, check.start))})`,
-    `the worker's longest task (usually the last piece: the parse's end, test, summary) ${ms(check.duration)}`,
+    `until the worker's longest task (reading) ${ms(check.start)} (page busy ${ms(busy(main, 0, check.start))}, longest task ${ms(longest(main, 0, check.start))}; worker busy ${ms(busy(work, 0, check.start))})`,
+    `the worker's longest task (decoding, parsing, test, summary) ${ms(check.duration)}`,
     `answer to the drawn confirmation ${ms(drawn - checked)} (page busy ${ms(busy(main, checked, drawn))})`,
     `state coming over after it: page busy ${ms(busy(main, drawn, Infinity))} in ${main.filter((t) => t.start >= drawn && t.duration >= 1).length} tasks of 1 ms or more, longest ${ms(longest(main, drawn, Infinity))}; worker busy ${ms(busy(work, drawn, Infinity))}`,
   ];
