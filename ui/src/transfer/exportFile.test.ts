@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 import type { PlatformServices } from "../platform/services";
-import type { WorkspaceState } from "../store/model";
 import { createSeedState } from "../store/seed";
+import { minimalState } from "../../test/transferFixtures";
 import { exportText, exportWorkspace, workspaceSlug } from "./exportFile";
 
 function fakePlatform(saveTextFile: PlatformServices["saveTextFile"]): PlatformServices {
@@ -11,18 +11,6 @@ function fakePlatform(saveTextFile: PlatformServices["saveTextFile"]): PlatformS
     readAsText: vi.fn(async () => ""),
     readAsDataUrl: vi.fn(async () => ""),
     saveTextFile: vi.fn(saveTextFile),
-  };
-}
-
-function minimalState(overrides: Partial<WorkspaceState> = {}): WorkspaceState {
-  return {
-    workspace: { name: "W", logo: null },
-    users: [],
-    channels: [],
-    dmGroups: [],
-    currentUserId: "",
-    messages: {},
-    ...overrides,
   };
 }
 

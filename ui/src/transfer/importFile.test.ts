@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import { MAX_NESTING } from "../store/jsonText";
 import type { WorkspaceState } from "../store/model";
 import { createSeedState } from "../store/seed";
+import { minimalState } from "../../test/transferFixtures";
 import { exportText } from "./exportFile";
 import { importFile, summarizeState, type ImportFailureKind } from "./importFile";
 
@@ -14,18 +15,6 @@ function parseImport(content: string | Uint8Array): WorkspaceState {
   const result = importFile(content);
   if (!result.ok) throw new Error(result.message);
   return result.state;
-}
-
-function minimalState(overrides: Partial<WorkspaceState> = {}): WorkspaceState {
-  return {
-    workspace: { name: "W", logo: null },
-    users: [],
-    channels: [],
-    dmGroups: [],
-    currentUserId: "",
-    messages: {},
-    ...overrides,
-  };
 }
 
 describe("importFile", () => {

@@ -1,19 +1,12 @@
 import { describe, expect, it, vi } from "vitest";
 import { browserServices } from "../platform/browser";
 import type { ChosenFile, PlatformServices } from "../platform/services";
-import type { WorkspaceState } from "../store/model";
 import { importFile, type ImportSummary } from "./importFile";
 import { ImportEnded, startImport, type FromImportWorker, type PendingImport, type ToImportWorker } from "./offThreadImport";
 import { StateSplitter } from "./stateParts";
+import { ONE_OF_EACH } from "../../test/transferFixtures";
 
-const STATE: WorkspaceState = {
-  workspace: { name: "Solo Studio", logo: null },
-  users: [{ id: "u_solo", name: "solo", displayName: "Solo", title: "", avatarColor: "#2eb67d", avatar: null, status: "active" }],
-  channels: [{ id: "c_only", name: "only", topic: "", isPrivate: false, memberIds: ["u_solo"] }],
-  dmGroups: [],
-  currentUserId: "u_solo",
-  messages: { "channel:c_only": [{ id: "m_1", authorId: "u_solo", text: "hi", ts: 1 }] },
-};
+const STATE = ONE_OF_EACH;
 const SUMMARY: ImportSummary = { workspaceName: "Solo Studio", users: 1, channels: 1, groupDms: 0, messages: 1 };
 
 function fileOf(text: string): ChosenFile {

@@ -2,10 +2,11 @@ import { act, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, it, vi } from "vitest";
 import type { ChosenFile } from "../../platform/services";
-import type { ConversationRef, WorkspaceState } from "../../store/model";
+import type { ConversationRef } from "../../store/model";
 import { conversationKey } from "../../store/model";
 import { createSeedState } from "../../store/seed";
 import { renderApp } from "../../../test/renderApp";
+import { ONE_OF_EACH } from "../../../test/transferFixtures";
 import { EXPORT_FAILED } from "../../transfer/useExport";
 
 vi.mock("../conversation/ConversationView", () => ({
@@ -46,14 +47,6 @@ function jsonFile(text: string, name = "workspace.json"): ChosenFile {
   return { name, type: "application/json", size: content.size, content };
 }
 
-const ONE_OF_EACH: WorkspaceState = {
-  workspace: { name: "Solo Studio", logo: null },
-  users: [{ id: "u_solo", name: "solo", displayName: "Solo", title: "", avatarColor: "#2eb67d", avatar: null, status: "active" }],
-  channels: [{ id: "c_only", name: "only", topic: "", isPrivate: false, memberIds: ["u_solo"] }],
-  dmGroups: [],
-  currentUserId: "u_solo",
-  messages: { "channel:c_only": [{ id: "m_1", authorId: "u_solo", text: "hi", ts: 1 }] },
-};
 
 async function openMenu() {
   await userEvent.setup({ delay: null }).click(sidebar().getByRole("button", { name: /Fernwick HQ/ }));
