@@ -2,7 +2,13 @@ import { describe, expect, it, vi } from "vitest";
 import { browserServices } from "../platform/browser";
 import type { ChosenFile, PlatformServices } from "../platform/services";
 import { importFile, type ImportSummary } from "./importFile";
-import { ImportEnded, startImport, type FromImportWorker, type PendingImport, type ToImportWorker } from "./offThreadImport";
+import {
+  ImportEnded,
+  startImport,
+  type FromImportWorker,
+  type PendingImport,
+  type ToImportWorker,
+} from "./offThreadImport";
 import { StateSplitter } from "./stateParts";
 import { ONE_OF_EACH } from "../../test/transferFixtures";
 

@@ -20,7 +20,10 @@ export function exportFailureText(failure: unknown): string {
 }
 
 /** Starts an export of the given state; the owner shows its failure. */
-export function useExport(platform: PlatformServices, dialogs: DialogSlot<ExportDialog>): (state: WorkspaceState) => void {
+export function useExport(
+  platform: PlatformServices,
+  dialogs: DialogSlot<ExportDialog>,
+): (state: WorkspaceState) => void {
   const { open } = dialogs;
   return useCallback(
     (state: WorkspaceState) => {

@@ -16,8 +16,11 @@ function messageOf(error: unknown): string {
   return IMPORT_FALLBACK_MESSAGE;
 }
 
-function confirmationOf(dialog: DialogSlot<ImportDialog>["current"]): (ImportDialog & { kind: "importConfirm" }) | null {
-  return dialog?.kind === "importConfirm" ? (dialog as ImportDialog & { kind: "importConfirm" }) : null;
+type ImportConfirmation = ImportDialog & { kind: "importConfirm" };
+
+// The slot holds the owner's dialogs of every kind; only this flow opens an "importConfirm".
+function confirmationOf(dialog: DialogSlot<ImportDialog>["current"]): ImportConfirmation | null {
+  return dialog?.kind === "importConfirm" ? (dialog as ImportConfirmation) : null;
 }
 
 /**
