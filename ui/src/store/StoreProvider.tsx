@@ -2,8 +2,8 @@ import { createContext, useContext, useEffect, useMemo, useState, useSyncExterna
 import { usePlatform } from "../platform/PlatformProvider";
 import { whenIdle } from "../platform/whenIdle";
 import type { WorkspaceState } from "./model";
-import { createOperations, findUser, type StoreOperations } from "./operations";
-import type { Identified } from "./records";
+import { createOperations, type StoreOperations } from "./operations";
+import { userById, type Identified } from "./records";
 import { createStore, type SaveStatus, type Store } from "./store";
 
 interface StoreHandle {
@@ -48,7 +48,7 @@ export function useStore(): StoreApi {
   const { store, operations } = useHandle();
   const state = useSyncExternalStore(store.subscribe, store.getState);
   return useMemo(
-    () => ({ ...operations, state, userById: (id: string) => findUser(state, id) }),
+    () => ({ ...operations, state, userById: (id: string) => userById(state.users, id) }),
     [operations, state],
   );
 }

@@ -5,9 +5,8 @@ import { describe, expect, it } from "vitest";
 import type { KeyValueStore } from "../platform/services";
 import type { Action } from "./actions";
 import type { WorkspaceState } from "./model";
-import { findUser } from "./operations";
 import { loadState } from "./persistence";
-import { memberIdsOf, messageList, ownValue, reactionsOf, reactorsOf, userText } from "./records";
+import { memberIdsOf, messageList, ownValue, reactionsOf, reactorsOf, userById, userText } from "./records";
 import { applyAction } from "./reducer";
 import { MALFORMED_STATE_TEXT as FIXTURE } from "../../test/malformedFixture";
 import { exportText } from "../transfer/exportFile";
@@ -66,8 +65,8 @@ describe("a state with malformed records", () => {
 
   it("reads records through the defensive readers without trusting inherited keys", () => {
     const state = parse();
-    expect(findUser(state, "toString")).toBeUndefined();
-    expect(userText(findUser(state, "__proto__"), "name")).toBe("proto");
+    expect(userById(state.users, "toString")).toBeUndefined();
+    expect(userText(userById(state.users, "__proto__"), "name")).toBe("proto");
     expect(messageList(state.messages, "constructor")).toEqual([]);
     expect(messageList(state.messages, "valueOf")).toEqual([]);
     expect(memberIdsOf(state.channels[0])).toEqual([]);

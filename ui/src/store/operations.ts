@@ -3,8 +3,7 @@
 import type { MessageAddress } from "./actions";
 import type { Channel, Message, UncheckedRecord, User, Workspace, WorkspaceState } from "./model";
 import { newId } from "./model";
-import type { Identified } from "./records";
-import { hasId, messageList, ownValue } from "./records";
+import { messageList, ownValue } from "./records";
 import type { Store } from "./store";
 
 /**
@@ -70,9 +69,4 @@ export function createOperations(store: Store): StoreOperations {
     const position = messageList(getState().messages, key).indexOf(target);
     return { key, messageId: typeof id === "string" ? id : "", position };
   }
-}
-
-/** The first user with this id, or undefined. */
-export function findUser(state: WorkspaceState, id: string): Identified | undefined {
-  return state.users.find((user) => hasId(user, id));
 }

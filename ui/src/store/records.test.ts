@@ -1,7 +1,18 @@
 import { describe, expect, it } from "vitest";
-import type { WorkspaceState } from "./model";
-import { findUser } from "./operations";
-import { channelText, hasId, isIdentified, isPrivateChannel, ownText, userText, workspaceLogo } from "./records";
+import type { Message, WorkspaceState } from "./model";
+import {
+  channelText,
+  hasId,
+  isEdited,
+  isIdentified,
+  isPrivateChannel,
+  messageText,
+  ownText,
+  userById,
+  usersById,
+  userText,
+  workspaceLogo,
+} from "./records";
 import { createSeedState } from "./seed";
 
 describe("ownText", () => {
@@ -24,13 +35,13 @@ describe("the records of a state", () => {
     // @ts-expect-error: a stored user may be any JSON value; `userText` reads its name.
     void user.name;
     // @ts-expect-error: a user found by id is only known to have a text id.
-    void findUser(state, "u_tamsin")?.displayName;
+    void userById(state.users, "u_tamsin")?.displayName;
     // @ts-expect-error: a message list may be no list at all; `messageList` reads it.
     void state.messages["channel:c_general"].length;
     // @ts-expect-error: only members that hold text are read as text.
     void channelText(state.channels[0], "memberIds");
     expect(userText(user, "name")).toBe("tamsin");
-    expect(userText(findUser(state, "u_tamsin"), "displayName")).toBe("Tamsin Vale");
+    expect(userText(userById(state.users, "u_tamsin"), "displayName")).toBe("Tamsin Vale");
   });
 
   it.each<[string, unknown, string, boolean]>([
@@ -53,5 +64,31 @@ describe("the records of a state", () => {
     expect(workspaceLogo({ name: "", logo: "data:image/png;base64,AA==" })).toBe("data:image/png;base64,AA==");
     expect(workspaceLogo({ name: "", logo: 5 })).toBeNull();
     expect(workspaceLogo({ name: "" })).toBeNull();
+  });
+});
+
+describe("message field readers", () => {
+  const m = (fields: Record<string, unknown>) => fields as unknown as Message;
+
+  it.each([
+    [{ text: "hi", editedTs: 5 }, "hi", true],
+    [{ text: "hi" }, "hi", false],
+    [{ text: 12, editedTs: "yesterday" }, "", false],
+    [{ text: null, editedTs: null }, "", false],
+  ])("read %j as text %j, edited %j", (fields, text, edited) => {
+    expect(messageText(m(fields))).toBe(text);
+    expect(isEdited(m(fields))).toBe(edited);
+  });
+});
+
+describe("userById", () => {
+  it("finds the first user with an id, as a search of the list would, from one index per list", () => {
+    const first = { id: "u_a", name: "first" };
+    const users = [null, { id: 7 }, first, { id: "u_a", name: "second" }, Object.create({ id: "u_b" })];
+    expect(userById(users, "u_a")).toBe(first);
+    expect(userById(users, "u_b")).toBeUndefined();
+    expect(userById(users, "toString")).toBeUndefined();
+    expect(usersById(users)).toBe(usersById(users));
+    expect(usersById([...users])).not.toBe(usersById(users));
   });
 });

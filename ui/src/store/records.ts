@@ -8,12 +8,14 @@
 import { isJsonObject } from "./model";
 import type {
   Channel,
+  Message,
   StoredChannel,
   StoredMessage,
   StoredMessages,
   StoredReactions,
   StoredUser,
   StoredWorkspace,
+  UncheckedRecord,
   User,
 } from "./model";
 
@@ -73,6 +75,32 @@ export function hasId(record: unknown, id: string): record is Identified {
   return typeof id === "string" && isJsonObject(record) && ownValue(record, "id") === id;
 }
 
+/** Users by id, the first of any repeated id winning, as a search of the list finds them. */
+export type UsersById = ReadonlyMap<string, Identified>;
+
+// One index per users list: records are never changed in place, so a list's
+// index stays right for as long as the list is in use.
+const userIndexes = new WeakMap<readonly StoredUser[], UsersById>();
+
+/** The index of `users` by id, built once per list. */
+export function usersById(users: readonly StoredUser[]): UsersById {
+  let index = userIndexes.get(users);
+  if (!index) {
+    const byId = new Map<string, Identified>();
+    for (const user of users) {
+      if (isIdentified(user) && !byId.has(user.id)) byId.set(user.id, user);
+    }
+    index = byId;
+    userIndexes.set(users, index);
+  }
+  return index;
+}
+
+/** The first user in `users` with this id, or undefined. */
+export function userById(users: readonly StoredUser[], id: string): Identified | undefined {
+  return usersById(users).get(id);
+}
+
 /** The id of the first user whose own `id` is text: who becomes current when the current user is gone. */
 export function firstUserId(users: readonly StoredUser[]): string | undefined {
   return users.find(isIdentified)?.id;
@@ -84,6 +112,32 @@ const NO_MESSAGES: readonly StoredMessage[] = Object.freeze([]);
 export function messageList(messages: StoredMessages, key: string): readonly StoredMessage[] {
   const list = ownValue(messages, key);
   return Array.isArray(list) ? (list as StoredMessage[]) : NO_MESSAGES;
+}
+
+/** A message the views show: an object, whatever its members hold. */
+export type ShownMessage = UncheckedRecord<Message>;
+
+export function isMessageRecord(value: StoredMessage): value is ShownMessage {
+  return isJsonObject(value);
+}
+
+export function messageText(message: StoredMessage): string {
+  return ownText(message, "text");
+}
+
+/** The send time, or NaN when the message has none that is usable. */
+export function messageTs(message: StoredMessage): number {
+  const ts = ownValue(message, "ts");
+  return typeof ts === "number" && Number.isFinite(ts) ? ts : Number.NaN;
+}
+
+export function messageAuthorId(message: StoredMessage): string | undefined {
+  const id = ownValue(message, "authorId");
+  return typeof id === "string" ? id : undefined;
+}
+
+export function isEdited(message: StoredMessage): boolean {
+  return typeof ownValue(message, "editedTs") === "number";
 }
 
 /**

@@ -1,7 +1,6 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import type { ConversationRef, StoredUser } from "../../store/model";
-import type { Identified } from "../../store/records";
-import { isIdentified, messageList } from "../../store/records";
+import type { ConversationRef } from "../../store/model";
+import { messageList, usersById } from "../../store/records";
 import { useStore } from "../../store/StoreProvider";
 import { Avatar } from "../shared/Avatar";
 import { Composer } from "./Composer";
@@ -24,24 +23,15 @@ function idle(key: string): Interaction {
   return { key, pointer: null, editing: null, picker: null };
 }
 
-/** The first user with each id, as the store's `userById` finds them, for lookups by the header and the rows. */
-function indexUsers(users: readonly StoredUser[]): Map<string, Identified> {
-  const byId = new Map<string, Identified>();
-  for (const user of users) {
-    if (isIdentified(user) && !byId.has(user.id)) byId.set(user.id, user);
-  }
-  return byId;
-}
-
 export function ConversationView({ activeConversation }: { activeConversation: ConversationRef }) {
   const { state, sendMessage, editMessage, toggleReaction } = useStore();
   const { channels, currentUserId, users } = state;
-  const usersById = useMemo(() => indexUsers(users), [users]);
+  const byId = usersById(users);
   // Kept across the renders a hover or an open editor causes, and looked up in
   // the index rather than by a search of the users for each member.
   const info = useMemo(
-    () => describeConversation(activeConversation, { channels, currentUserId }, (id) => usersById.get(id)),
-    [activeConversation, channels, currentUserId, usersById],
+    () => describeConversation(activeConversation, { channels, currentUserId }, (id) => byId.get(id)),
+    [activeConversation, channels, currentUserId, byId],
   );
   const { key } = info;
 
@@ -139,7 +129,7 @@ export function ConversationView({ activeConversation }: { activeConversation: C
         intro={intro}
         items={model.items}
         storedCount={list.length}
-        usersById={usersById}
+        usersById={byId}
         currentUserId={currentUserId}
         pointerRow={interaction.pointer}
         editing={interaction.editing}

@@ -23,7 +23,7 @@ import { flushSync } from "react-dom";
 import type { Identified } from "../../store/records";
 import type { ListItem } from "./blocks";
 import { estimateEntrySize, listEntries, type ListEntry } from "./listEntries";
-import { messageAuthorId } from "./messageFields";
+import { messageAuthorId } from "../../store/records";
 import { MessageRow, ROW_ATTRIBUTE, type RowActions } from "./MessageRow";
 
 /**

@@ -1,11 +1,10 @@
 import { memo, useLayoutEffect, useRef, type FocusEvent, type KeyboardEvent } from "react";
 import type { Identified } from "../../store/records";
-import { reactionsOf, userText } from "../../store/records";
+import { isEdited, messageText, messageTs, reactionsOf, userText, type ShownMessage } from "../../store/records";
 import { Avatar } from "../shared/Avatar";
 import { IconDots, IconEdit, IconSmile } from "../shared/icons";
 import { formatMessageTime } from "../shared/text";
 import { EmojiPicker } from "./EmojiPicker";
-import { isEdited, messageText, messageTs, type ShownMessage } from "./messageFields";
 import { MessageEditor } from "./MessageEditor";
 import { Reactions } from "./Reactions";
 

@@ -1,5 +1,5 @@
 import type { DayRun } from "./groupByDay";
-import type { ShownMessage } from "./messageFields";
+import type { ShownMessage } from "../../store/records";
 
 /** Messages per block: small enough that a change copies little, large enough to keep blocks few. */
 export const BLOCK_SIZE = 50;

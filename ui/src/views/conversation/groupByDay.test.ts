@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it } from "vitest";
 import type { Message } from "../../store/model";
 import { groupByDay } from "./groupByDay";
-import { messageText } from "./messageFields";
+import { messageText } from "../../store/records";
 
 // Local-time constructor, so the cases hold in the time zone the tests run in.
 const at = (y: number, m: number, d: number, h = 12, min = 0) => new Date(y, m - 1, d, h, min).getTime();

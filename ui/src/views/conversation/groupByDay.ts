@@ -1,5 +1,5 @@
 import { dayLabel, startOfDay } from "../shared/text";
-import { messageTs, type ShownMessage } from "./messageFields";
+import { messageTs, type ShownMessage } from "../../store/records";
 
 /** A run of neighbouring messages that share a day label. */
 export interface DayRun {

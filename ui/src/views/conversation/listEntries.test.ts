@@ -4,7 +4,8 @@ import { listItems } from "./blocks";
 import { groupByDay } from "./groupByDay";
 import { estimateEntrySize, INTRO_KEY, listEntries, type ListEntry } from "./listEntries";
 import { nextListModel } from "./listModel";
-import { messageText, rowIds } from "./messageFields";
+import { messageText } from "../../store/records";
+import { rowIds } from "./rowIds";
 
 const NOW = new Date(2026, 2, 10, 9, 0).getTime();
 const DAY = 86_400_000;

@@ -1,8 +1,7 @@
 // The message area as one flat list of entries (the intro, day dividers and
 // message rows), which the windowed list draws a few at a time.
-import { reactionsOf } from "../../store/records";
+import { messageText, reactionsOf, type ShownMessage } from "../../store/records";
 import type { ListItem, MessageBlock } from "./blocks";
-import { messageText, type ShownMessage } from "./messageFields";
 
 export type ListEntry =
   | { kind: "intro"; key: string }

@@ -4,10 +4,11 @@
 // message appended, a few records replaced in place) derive the new model
 // from the previous one. The result is always the same as a fresh build.
 import type { StoredMessage } from "../../store/model";
+import { isMessageRecord, messageTs, type ShownMessage } from "../../store/records";
 import { dayLabel, startOfDay } from "../shared/text";
 import { BLOCK_SIZE, listItems, type ListItem, type MessageBlock } from "./blocks";
 import { groupByDay } from "./groupByDay";
-import { baseRowId, isMessageRecord, messageTs, rowIds, type ShownMessage } from "./messageFields";
+import { baseRowId, rowIds } from "./rowIds";
 
 export interface ListModel {
   /** The stored list this model was made from. */

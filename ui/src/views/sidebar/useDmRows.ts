@@ -1,8 +1,7 @@
 import { useMemo } from "react";
 import type { StoredUser, WorkspaceState } from "../../store/model";
 import { isJsonObject, otherMemberIds } from "../../store/model";
-import type { Identified } from "../../store/records";
-import { isIdentified, memberIdsOf, ownValue, userText } from "../../store/records";
+import { memberIdsOf, ownValue, usersById, userText } from "../../store/records";
 import { userLabel, userListLabel } from "../shared/text";
 
 /** A direct-conversation row: the members it selects, the others it shows, and their label. */
@@ -12,22 +11,13 @@ export interface DmRow {
   label: string;
 }
 
-/** Users by id, the first of any repeated id winning, as a search of the list would find. */
-function usersById(users: readonly StoredUser[]): Map<string, Identified> {
-  const byId = new Map<string, Identified>();
-  for (const user of users) {
-    if (isIdentified(user) && !byId.has(user.id)) byId.set(user.id, user);
-  }
-  return byId;
-}
-
 /**
  * The Direct messages rows: the current user's groups, then one row per other
  * user. Worked out again only when the users, groups or current user change,
  * so selecting a conversation does not rebuild thousands of rows.
  */
 export function useDmRows({ users, dmGroups, currentUserId }: WorkspaceState): { groupRows: DmRow[]; personRows: DmRow[] } {
-  const byId = useMemo(() => usersById(users), [users]);
+  const byId = usersById(users);
   const groupRows = useMemo(
     () =>
       dmGroups

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { Message } from "../../store/model";
-import { isEdited, messageText, rowIds } from "./messageFields";
+import { rowIds } from "./rowIds";
 
 const m = (fields: Record<string, unknown>) => fields as unknown as Message;
 
@@ -19,17 +19,5 @@ describe("rowIds", () => {
   it("gives a message the same id when later messages are appended", () => {
     const list = [m({ id: "m_1" }), m({ id: "m_1" }), m({})];
     expect(rowIds([...list, m({ id: "m_1" }), m({})]).slice(0, 3)).toEqual(rowIds(list));
-  });
-});
-
-describe("message field readers", () => {
-  it.each([
-    [{ text: "hi", editedTs: 5 }, "hi", true],
-    [{ text: "hi" }, "hi", false],
-    [{ text: 12, editedTs: "yesterday" }, "", false],
-    [{ text: null, editedTs: null }, "", false],
-  ])("read %j as text %j, edited %j", (fields, text, edited) => {
-    expect(messageText(m(fields))).toBe(text);
-    expect(isEdited(m(fields))).toBe(edited);
   });
 });
