@@ -6,7 +6,8 @@ import type { Action } from "../src/store/actions";
 import type { Channel, DmGroup, Message, User, WorkspaceState } from "../src/store/model";
 import { channelKey, dmKey } from "../src/store/model";
 import { createOperations } from "../src/store/operations";
-import { STORAGE_KEY, storedText } from "../src/store/persistence";
+import { STORAGE_KEY } from "../src/store/persistence";
+import { storedText } from "../test/plainPersistence";
 import { assembledStoredText } from "../src/store/storedTextCache";
 import { applyAction } from "../src/store/reducer";
 import { createStore } from "../src/store/store";
@@ -74,9 +75,9 @@ export function buildWorkspace(options: WorkloadOptions): WorkspaceState {
   for (let i = 0; i < options.messages; i++) {
     const words = 4 + Math.floor(next() * 14);
     const text = Array.from({ length: words }, () => WORDS[Math.floor(next() * WORDS.length)]).join(" ");
-    const message: Message = { id: `m_bench_${i}`, authorId: userId(), text, ts: start + i * 60_000 };
-    if (next() < 0.05) message.editedTs = message.ts + 30_000;
-    if (next() < 0.15) message.reactions = { "👍": [userId()], "🎉": [userId(), userId()] };
+    const plain: Message = { id: `m_bench_${i}`, authorId: userId(), text, ts: start + i * 60_000 };
+    const edited = next() < 0.05 ? { ...plain, editedTs: plain.ts + 30_000 } : plain;
+    const message = next() < 0.15 ? { ...edited, reactions: { "👍": [userId()], "🎉": [userId(), userId()] } } : edited;
     messages[keys[i % keys.length]].push(message);
   }
 

@@ -1,6 +1,7 @@
 // Small workspaces and helpers shared by the conversation and message browser tests.
 import type { Locator, Page } from "playwright-core";
-import type { Message, User, WellFormedState, WorkspaceState } from "../src/store/model";
+import type { Message, User, WorkspaceState } from "../src/store/model";
+import type { DraftState } from "../test/wellFormed";
 import { storedStateScript, type AppHandle } from "./harness";
 
 /** 10 March 2026, 09:00 local time: the fixed "now" of tests that read day labels. */
@@ -22,7 +23,7 @@ export function message(authorId: string, text: string, ts = NOW - 60 * MINUTE, 
 }
 
 /** Ann (current), Bob and Cy; channels "main" (all three) and "side" (Ann); messages as given. */
-export function workspace(messages: WellFormedState["messages"] = {}, extra: Partial<WellFormedState> = {}): WellFormedState {
+export function workspace(messages: DraftState["messages"] = {}, extra: Partial<DraftState> = {}): DraftState {
   return {
     workspace: { name: "Test Co", logo: null },
     users: [ANN, BOB, CY],

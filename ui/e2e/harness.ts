@@ -2,8 +2,8 @@
 // context (and so fresh local storage) per test.
 import { chromium, type Browser, type BrowserContext, type Locator, type Page } from "playwright-core";
 import { afterAll, afterEach, beforeAll, inject } from "vitest";
-import type { WellFormedState, WorkspaceState } from "../src/store/model";
-import { wellFormed } from "../test/wellFormed";
+import type { WorkspaceState } from "../src/store/model";
+import { wellFormed, type DraftState } from "../test/wellFormed";
 
 export const CHROMIUM = process.env.CHROMIUM_PATH ?? "/usr/bin/chromium";
 
@@ -83,11 +83,11 @@ export async function storedState(page: Page): Promise<WorkspaceState> {
 }
 
 /** The seed workspace exactly as the app writes it on a first start, read in a context of its own. */
-export async function firstStartState(app: AppHandle): Promise<WellFormedState> {
+export async function firstStartState(app: AppHandle): Promise<DraftState> {
   const page = await app.open();
   const state = await storedState(page);
   await page.context().close();
-  return wellFormed(state);
+  return wellFormed(state) as DraftState;
 }
 
 /** Fills the rest of the origin's local storage with filler entries, so that the next larger write is refused. */

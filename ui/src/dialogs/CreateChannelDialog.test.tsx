@@ -4,7 +4,7 @@ import { describe, expect, it, vi } from "vitest";
 import { createSeedState } from "../store/seed";
 import { CreateChannelDialog } from "./CreateChannelDialog";
 import { renderWithStore } from "../../test/storeHarness";
-import { wellFormed } from "../../test/wellFormed";
+import { editableSeed, wellFormed } from "../../test/wellFormed";
 
 function open(state = createSeedState()) {
   const onClose = vi.fn();
@@ -85,7 +85,7 @@ describe("CreateChannelDialog", () => {
   });
 
   it("lets an imported 'General' coexist with a new 'general'", async () => {
-    const state = createSeedState();
+    const state = editableSeed();
     state.channels = [{ id: "c_imp", name: "General", topic: "", isPrivate: false, memberIds: [] }];
     const { user, stored } = open(state);
     await user.type(nameField(), "general{Enter}");

@@ -5,6 +5,7 @@ import { dmKey } from "../store/model";
 import { createSeedState } from "../store/seed";
 import { NewMessageDialog } from "./NewMessageDialog";
 import { renderWithStore } from "../../test/storeHarness";
+import { editableSeed } from "../../test/wellFormed";
 
 function open(state = createSeedState()) {
   const onClose = vi.fn();
@@ -38,7 +39,7 @@ describe("NewMessageDialog", () => {
   });
 
   it("shows a user without a display name by the handle", () => {
-    const state = createSeedState();
+    const state = editableSeed();
     state.users[1] = { ...state.users[1], displayName: "" };
     open(state);
     expect(within(row("odile")).getByText("odile").className).toBe("compose-name");
@@ -91,7 +92,7 @@ describe("NewMessageDialog", () => {
   });
 
   it("has nobody to pick when the current user is alone, and tolerates malformed records", () => {
-    const state = createSeedState();
+    const state = editableSeed();
     state.users = [state.users[0], null, { name: "no-id" }] as unknown as typeof state.users;
     open(state);
     expect(within(screen.getByRole("list")).queryAllByRole("button")).toEqual([]);

@@ -4,7 +4,7 @@ import { describe, expect, it, vi } from "vitest";
 import { createSeedState } from "../store/seed";
 import { PeopleManager } from "./PeopleManager";
 import { renderWithStore } from "../../test/storeHarness";
-import { wellFormed } from "../../test/wellFormed";
+import { editableSeed, wellFormed } from "../../test/wellFormed";
 
 function open(initialMode: "list" | "add", state = createSeedState()) {
   const onClose = vi.fn();
@@ -39,7 +39,7 @@ describe("PeopleManager list", () => {
   });
 
   it("lists every user with handle, title and status, and marks the current one", () => {
-    const state = createSeedState();
+    const state = editableSeed();
     state.users[2] = { ...state.users[2], title: "" };
     open("list", state);
     expect(title()).toBe("Manage users");
@@ -69,7 +69,7 @@ describe("PeopleManager list", () => {
   });
 
   it("says members and disables Delete when only one user is left", () => {
-    const state = createSeedState();
+    const state = editableSeed();
     state.users = state.users.slice(0, 1);
     open("list", state);
     expect(screen.getByText("1 members")).toBeTruthy();
@@ -196,7 +196,7 @@ describe("PeopleManager modes", () => {
   });
 
   it("skips malformed user records instead of failing", () => {
-    const state = createSeedState();
+    const state = editableSeed();
     state.users = [state.users[0], null, 5, { displayName: "No id" }] as unknown as typeof state.users;
     open("list", state);
     expect(rows()).toHaveLength(1);

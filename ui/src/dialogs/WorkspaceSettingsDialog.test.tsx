@@ -2,14 +2,14 @@ import { screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { describe, expect, it, vi } from "vitest";
 import type { ChosenFile } from "../platform/services";
-import { createSeedState } from "../store/seed";
 import { chosenFile, PNG_BYTES, PNG_DATA_URL, renderWithStore, type HarnessOptions } from "../../test/storeHarness";
 import { WorkspaceSettingsDialog } from "./WorkspaceSettingsDialog";
+import { editableSeed } from "../../test/wellFormed";
 
 const STORED_LOGO = "data:image/svg+xml;base64,PHN2Zy8+";
 
 function open(options: HarnessOptions & { logo?: string | null } = {}) {
-  const state = createSeedState();
+  const state = editableSeed();
   if (options.logo !== undefined) state.workspace = { ...state.workspace, logo: options.logo };
   const onClose = vi.fn();
   const harness = renderWithStore(<WorkspaceSettingsDialog onClose={onClose} />, { ...options, state });

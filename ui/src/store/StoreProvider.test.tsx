@@ -5,12 +5,13 @@ import { browserServices } from "../platform/browser";
 import { PlatformProvider } from "../platform/PlatformProvider";
 import type { KeyValueStore } from "../platform/services";
 import type { WorkspaceState } from "./model";
-import { STORAGE_KEY, storedText } from "./persistence";
+import { STORAGE_KEY } from "./persistence";
+import { storedText } from "../../test/plainPersistence";
 import { createSeedState } from "./seed";
 import { StoreProvider, useSaveStatus, useStore } from "./StoreProvider";
 import { createStore, type Deferral } from "./store";
 import { userText } from "./records";
-import { wellFormed } from "../../test/wellFormed";
+import { editableSeed, wellFormed } from "../../test/wellFormed";
 
 /** Storage that records every write and can be told to refuse them. */
 function recordingStorage(initial?: string) {
@@ -184,7 +185,7 @@ describe("StoreProvider", () => {
   it("edits and reacts to the record it is given alone, id or not", () => {
     const key = "channel:c_general";
     const loose = { authorId: "u_odile", text: "no id", ts: 1 };
-    const state = createSeedState();
+    const state = editableSeed();
     state.messages[key] = [{ ...loose }, { ...loose }, { ...loose, id: "m_twin" }, { ...loose, id: "m_twin" }] as never;
     const { storage } = recordingStorage(JSON.stringify(state));
     const { result } = renderStore(storage);

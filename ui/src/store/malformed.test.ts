@@ -5,7 +5,7 @@ import { describe, expect, it } from "vitest";
 import type { KeyValueStore } from "../platform/services";
 import type { Action } from "./actions";
 import type { WorkspaceState } from "./model";
-import { loadState } from "./persistence";
+import { loadState } from "../../test/plainPersistence";
 import { memberIdsOf, messageList, ownValue, reactionsOf, reactorsOf, userById, userText } from "./records";
 import { applyAction } from "./reducer";
 import { MALFORMED_STATE_TEXT as FIXTURE } from "../../test/malformedFixture";

@@ -1,58 +1,61 @@
 // The workspace records and the small pure functions over them. Every record is
 // plain JSON: the same value lives in memory, in local storage and in exports.
+// Records are never changed once made (a change makes new ones), which the
+// caches keyed by record identity rely on: hence `readonly` throughout, and
+// the store freezes each new state in development and test builds.
 
 export type UserStatus = "active" | "away" | "dnd";
 
 export interface Workspace {
-  name: string;
-  logo: string | null;
+  readonly name: string;
+  readonly logo: string | null;
 }
 
 export interface User {
-  id: string;
-  name: string;
-  displayName: string;
-  title: string;
-  avatarColor: string;
-  avatar: string | null;
-  status: UserStatus;
+  readonly id: string;
+  readonly name: string;
+  readonly displayName: string;
+  readonly title: string;
+  readonly avatarColor: string;
+  readonly avatar: string | null;
+  readonly status: UserStatus;
 }
 
 export interface Channel {
-  id: string;
-  name: string;
-  topic: string;
-  isPrivate: boolean;
-  memberIds: string[];
+  readonly id: string;
+  readonly name: string;
+  readonly topic: string;
+  readonly isPrivate: boolean;
+  readonly memberIds: readonly string[];
 }
 
 /** A group conversation of three or more people, filed by its member set. */
 export interface DmGroup {
-  id: string;
-  memberIds: string[];
+  readonly id: string;
+  readonly memberIds: readonly string[];
 }
 
 /** Emoji text → ids of the users who reacted, in reaction order. Key order is display order. */
-export type Reactions = Record<string, string[]>;
+export type Reactions = { readonly [emoji: string]: readonly string[] };
 
 export interface Message {
-  id: string;
-  authorId: string;
-  text: string;
-  ts: number;
-  editedTs?: number;
-  reactions?: Reactions;
+  readonly id: string;
+  readonly authorId: string;
+  readonly text: string;
+  readonly ts: number;
+  readonly editedTs?: number;
+  readonly reactions?: Reactions;
 }
 
 /** A state whose records all have the shapes above: the seed, or what a test or a benchmark builds itself. */
 export interface WellFormedState {
-  workspace: Workspace;
-  users: User[];
-  channels: Channel[];
-  dmGroups: DmGroup[];
-  currentUserId: string;
+  readonly workspace: Workspace;
+  readonly users: readonly User[];
+  readonly channels: readonly Channel[];
+  readonly dmGroups: readonly DmGroup[];
+  readonly currentUserId: string;
   /** Conversation key → messages in the order they were sent. */
-  messages: Record<string, Message[]>;
+  readonly messages: { readonly [key: string]: readonly Message[] };
 }
 
 // The records above are what the program makes. A state read from storage or
@@ -80,22 +83,22 @@ export type StoredMessage = Unchecked<Message>;
 export type StoredReactions = { readonly [emoji: string]: unknown };
 
 /** Conversation key → messages in the order they were sent; a value may also be no list at all. */
-export type StoredMessages = { readonly [key: string]: Unchecked<StoredMessage[]> };
+export type StoredMessages = { readonly [key: string]: Unchecked<readonly StoredMessage[]> };
 
 /** The workspace record: its `name` is tested with the state, its `logo` is not. */
 export interface StoredWorkspace {
-  name: string;
-  logo?: unknown;
+  readonly name: string;
+  readonly logo?: unknown;
 }
 
 /** The workspace as the store holds it, read from storage, imported or made. */
 export interface WorkspaceState {
-  workspace: StoredWorkspace;
-  users: StoredUser[];
-  channels: StoredChannel[];
-  dmGroups: StoredDmGroup[];
-  currentUserId: string;
-  messages: StoredMessages;
+  readonly workspace: StoredWorkspace;
+  readonly users: readonly StoredUser[];
+  readonly channels: readonly StoredChannel[];
+  readonly dmGroups: readonly StoredDmGroup[];
+  readonly currentUserId: string;
+  readonly messages: StoredMessages;
 }
 
 export type ConversationRef =

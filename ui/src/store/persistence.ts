@@ -2,11 +2,10 @@
 // rewritten after every change. A bad entry silently brings back the seed; a
 // refused write keeps the last good entry and is reported to the store, which
 // tells the person while writes keep failing.
-import type { KeyValueStore, StorageCounting } from "../platform/services";
+import type { KeyValueStore } from "../platform/services";
 import type { WorkspaceState } from "./model";
 import { isWorkspaceState } from "./model";
 import { createSeedState } from "./seed";
-import { encodeForStorage } from "./storageEncoding";
 import { assembledStoredText } from "./storedTextCache";
 
 export const STORAGE_KEY = "murmurel.state.v4";
@@ -29,28 +28,6 @@ export function readStoredState(storage: KeyValueStore): LoadedState {
     // Unreadable storage or text that is not JSON: fall through to the seed.
   }
   return { state: createSeedState(), entryText: null };
-}
-
-export function loadState(storage: KeyValueStore): WorkspaceState {
-  return readStoredState(storage).state;
-}
-
-/**
- * The compact JSON of `state` in the form that the engine counts smallest.
- * Both forms parse back to the same state.
- *
- * - "utf16" engines (Chromium, Firefox) charge two bytes per UTF-16 code unit
- *   whatever the text, so the plain text, the shortest, is always written.
- * - "latin1" engines (WebKit) charge one byte per character for a string held
- *   in 8 bits, which a string can be only when every character is Latin-1,
- *   and two for any other. Escaping every code unit beyond Latin-1 as \uXXXX
- *   (six characters) then pays when fewer than a fifth of the code units need
- *   it: an emoji among Latin text, not Cyrillic or CJK text. A Latin-1 result
- *   is rebuilt as an 8-bit string, since the engine keeps text that came from
- *   storage or from JSON parsing in 16 bits even when it is all Latin-1.
- */
-export function storedText(state: WorkspaceState, counting: StorageCounting = "utf16"): string {
-  return encodeForStorage(JSON.stringify(state), counting);
 }
 
 /**

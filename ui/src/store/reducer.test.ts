@@ -2,6 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { Action } from "./actions";
 import type { Message, WellFormedState, WorkspaceState } from "./model";
 import { channelKey, dmKey, isWorkspaceState } from "./model";
+import { deepFreeze } from "./freeze";
 import { applyAction } from "./reducer";
 import { createSeedState } from "./seed";
 import { wellFormed } from "../../test/wellFormed";
@@ -14,15 +15,6 @@ const LAUNCH = "dm:u_juniper__u_odile__u_rufus__u_tamsin";
 
 type Member = keyof WorkspaceState;
 const MEMBERS: Member[] = ["workspace", "users", "channels", "dmGroups", "currentUserId", "messages"];
-
-/** Freezes every record, so that any change made in place throws. */
-function deepFreeze<T>(value: T): T {
-  if (typeof value === "object" && value !== null && !Object.isFrozen(value)) {
-    Object.freeze(value);
-    for (const member of Object.values(value)) deepFreeze(member);
-  }
-  return value;
-}
 
 function seed(): WellFormedState {
   return deepFreeze(createSeedState());

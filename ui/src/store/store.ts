@@ -4,6 +4,7 @@
 // so the views can tell the person while changes are not being saved.
 import type { KeyValueStore } from "../platform/services";
 import type { Action } from "./actions";
+import { frozenOutsideProduction } from "./freeze";
 import type { WorkspaceState } from "./model";
 import { readStoredState, saveState } from "./persistence";
 import { applyAction } from "./reducer";
@@ -39,7 +40,7 @@ const runNow: Deferral = (task) => task();
  */
 export function createStore(storage: KeyValueStore, defer: Deferral = runNow): Store {
   const loaded = readStoredState(storage);
-  let state = loaded.state;
+  let state = frozenOutsideProduction(loaded.state);
   // Until the first write, nothing is waiting to be saved.
   let saveStatus: SaveStatus = { saved: true, lastSavedAt: null };
   // `entryHolds`: the text the entry is known to hold, which need not be set again.
@@ -72,7 +73,7 @@ export function createStore(storage: KeyValueStore, defer: Deferral = runNow): S
     dispatch(action) {
       const next = applyAction(state, action);
       if (next === state) return;
-      state = next;
+      state = frozenOutsideProduction(next);
       entryText = null;
       save();
       notify();

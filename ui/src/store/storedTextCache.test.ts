@@ -3,7 +3,7 @@ import type { StorageCounting } from "../platform/services";
 import type { Action } from "./actions";
 import { MALFORMED_STATE_TEXT } from "../../test/malformedFixture";
 import type { Message, WorkspaceState } from "./model";
-import { storedText } from "./persistence";
+import { storedText } from "../../test/plainPersistence";
 import { applyAction } from "./reducer";
 import { createSeedState } from "./seed";
 import { assembledStoredText } from "./storedTextCache";

@@ -4,14 +4,14 @@
 // nearly every record, message list and member of the state is the same
 // object as before. The JSON text of each such object is kept here by
 // identity; a write serialises only the new objects and joins the kept texts
-// of the rest. The result is exactly `storedText`'s: JSON.stringify's compact
-// text, in the form the engine counts smallest.
+// of the rest. The result is exactly JSON.stringify's compact text, in the
+// form the engine counts smallest.
 //
 // Kept texts are only right for objects that are never mutated, which holds
 // for everything the reducer makes and everything JSON parsing makes.
 import type { StorageCounting } from "../platform/services";
 import type { WorkspaceState } from "./model";
-import { encodeForStorage, escapeBeyondLatin1, narrowed } from "./storageEncoding";
+import { countBeyondLatin1, encodeForStorage, escapeBeyondLatin1, escapingPays, narrowed } from "./latin1";
 
 /** The JSON text of one value, with what the engine's encoding needs to know of it. */
 interface Piece {
@@ -46,16 +46,6 @@ const pieces = new WeakMap<object, Piece>();
 class Unusual extends Error {}
 
 const NULL_PIECE: Piece = { text: "null", wide: 0 };
-
-const BEYOND_LATIN1 = /[^\u0000-\u00ff]/;
-
-function countBeyondLatin1(text: string): number {
-  // Most text has none: the engine's own scan says so faster than a loop.
-  if (!BEYOND_LATIN1.test(text)) return 0;
-  let count = 0;
-  for (let i = 0; i < text.length; i++) if (text.charCodeAt(i) > 0xff) count += 1;
-  return count;
-}
 
 function textPiece(text: string): Piece {
   return { text, wide: countBeyondLatin1(text) };
@@ -217,7 +207,19 @@ function latin1Of(piece: Piece): string {
   return piece.latin1;
 }
 
-/** `storedText(state, counting)`, serialising only the objects not met in an earlier call. */
+/**
+ * The text the entry holds for `state`: its compact JSON in the form that the
+ * engine counts smallest, serialising only the objects not met in an earlier
+ * call. Both forms parse back to the same state.
+ *
+ * - "utf16" engines (Chromium, Firefox) charge two bytes per UTF-16 code unit
+ *   whatever the text, so the plain text, the shortest, is always written.
+ * - "latin1" engines (WebKit) charge one byte per character for a string held
+ *   in 8 bits and two for any other, so every code unit beyond Latin-1 is
+ *   escaped while that is cheaper (`escapingPays`), and the result is built
+ *   as an 8-bit string, since the engine keeps text that came from storage
+ *   or from JSON parsing in 16 bits even when it is all Latin-1.
+ */
 export function assembledStoredText(state: WorkspaceState, counting: StorageCounting = "utf16"): string {
   let whole: Piece | undefined;
   try {
@@ -228,8 +230,8 @@ export function assembledStoredText(state: WorkspaceState, counting: StorageCoun
   }
   if (whole === undefined) throw new TypeError("the state has no JSON text");
   if (counting === "utf16") return whole.text;
-  // As `encodeForStorage` chooses: escaped while cheaper. Every piece is then
+  // As `encodeForStorage` chooses. Every piece is then
   // already 8-bit, and WebKitGTK keeps a join or rope of 8-bit strings in 8
   // bits (bench/webkit-joined-text.c), so the whole text needs no round trip.
-  return whole.wide === 0 || 5 * whole.wide < whole.text.length ? latin1Of(whole) : whole.text;
+  return escapingPays(whole.wide, whole.text.length) ? latin1Of(whole) : whole.text;
 }

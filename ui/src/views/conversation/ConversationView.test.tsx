@@ -3,7 +3,7 @@ import userEvent from "@testing-library/user-event";
 import { useState } from "react";
 import { describe, expect, it, vi } from "vitest";
 import { renderWithStore } from "../../../test/storeHarness";
-import { wellFormed } from "../../../test/wellFormed";
+import { wellFormed, type DraftState } from "../../../test/wellFormed";
 import type { ConversationRef, Message, User, WellFormedState } from "../../store/model";
 import { useStore, type StoreApi } from "../../store/StoreProvider";
 import { ConversationView } from "./ConversationView";
@@ -18,7 +18,7 @@ function msg(id: string, authorId: string, text: string, extra: Partial<Message>
   return { id, authorId, text, ts: T0, ...extra };
 }
 
-function workspace(messages: WellFormedState["messages"]): WellFormedState {
+function workspace(messages: DraftState["messages"]): DraftState {
   return {
     workspace: { name: "Test", logo: null },
     users: [user("u_ann", "Ann Lee"), user("u_bob", "Bob Roy")],

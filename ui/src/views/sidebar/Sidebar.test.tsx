@@ -4,10 +4,10 @@ import { describe, expect, it, vi } from "vitest";
 import type { ChosenFile } from "../../platform/services";
 import type { ConversationRef } from "../../store/model";
 import { conversationKey } from "../../store/model";
-import { createSeedState } from "../../store/seed";
 import { renderApp } from "../../../test/renderApp";
 import { ONE_OF_EACH } from "../../../test/transferFixtures";
 import { EXPORT_FAILED } from "../../transfer/useExport";
+import { editableSeed } from "../../../test/wellFormed";
 
 vi.mock("../conversation/ConversationView", () => ({
   ConversationView: ({ activeConversation }: { activeConversation: ConversationRef }) => (
@@ -87,14 +87,14 @@ describe("Sidebar rows", () => {
   });
 
   it("lists a private channel for everyone, with the padlock", () => {
-    const state = createSeedState();
+    const state = editableSeed();
     state.channels[1] = { ...state.channels[1], isPrivate: true, memberIds: ["u_odile"] };
     renderApp({ state });
     expect(sidebar().getByRole("button", { name: "🔒 random" })).toBeTruthy();
   });
 
   it("lists a group only while the current user is in it", () => {
-    const state = createSeedState();
+    const state = editableSeed();
     state.dmGroups = [{ id: "d_x", memberIds: ["u_odile", "u_rufus", "u_wren"] }];
     const app = renderApp({ state });
     expect(sidebar().queryByRole("button", { name: "Odile Marsh, Rufus Penhale" })).toBeNull();
@@ -103,7 +103,7 @@ describe("Sidebar rows", () => {
   });
 
   it("leaves out members that no longer exist and shows the handle for an empty display name", () => {
-    const state = createSeedState();
+    const state = editableSeed();
     state.dmGroups = [{ id: "d_x", memberIds: ["u_tamsin", "u_gone", "u_odile"] }];
     state.users[1] = { ...state.users[1], displayName: "" };
     renderApp({ state });
