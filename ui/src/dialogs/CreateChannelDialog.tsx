@@ -1,5 +1,5 @@
 import { useState, type FormEvent } from "react";
-import { useStore } from "../store/StoreProvider";
+import { useStore, useStoreOperations } from "../store/StoreProvider";
 import { Modal } from "../views/shared/Modal";
 import { channelNameError, normalizeChannelName } from "./channelName";
 import { DialogFooter } from "./DialogFooter";
@@ -12,7 +12,9 @@ export interface CreateChannelDialogProps {
 
 /** Adds a channel whose only member is the current user; Enter in either field submits. */
 export function CreateChannelDialog({ onClose, onCreated }: CreateChannelDialogProps) {
-  const { state, addChannel } = useStore();
+  const channels = useStore((state) => state.channels);
+  const currentUserId = useStore((state) => state.currentUserId);
+  const { addChannel } = useStoreOperations();
   const [name, setName] = useState("");
   const [topic, setTopic] = useState("");
   const [isPrivate, setIsPrivate] = useState(false);
@@ -21,7 +23,7 @@ export function CreateChannelDialog({ onClose, onCreated }: CreateChannelDialogP
   const submit = (event: FormEvent) => {
     event.preventDefault();
     const normalized = normalizeChannelName(name);
-    const refusal = channelNameError(normalized, state.channels);
+    const refusal = channelNameError(normalized, channels);
     if (refusal) {
       setError(refusal);
       return;
@@ -30,7 +32,7 @@ export function CreateChannelDialog({ onClose, onCreated }: CreateChannelDialogP
       name: normalized,
       topic: topic.trim(),
       isPrivate,
-      memberIds: [state.currentUserId],
+      memberIds: [currentUserId],
     });
     onCreated(channel.id);
   };

@@ -1,7 +1,7 @@
 import { useMemo, useState } from "react";
 import type { Identified } from "../store/records";
 import { isIdentified, userText } from "../store/records";
-import { useStore } from "../store/StoreProvider";
+import { useStore, useStoreOperations } from "../store/StoreProvider";
 import { Avatar } from "../views/shared/Avatar";
 import { Modal } from "../views/shared/Modal";
 import { userLabel } from "../views/shared/text";
@@ -21,16 +21,18 @@ export interface NewMessageDialogProps {
  * form: Enter never starts a conversation.
  */
 export function NewMessageDialog({ onClose, onStart }: NewMessageDialogProps) {
-  const { state, ensureDmGroup } = useStore();
+  const users = useStore((state) => state.users);
+  const currentUserId = useStore((state) => state.currentUserId);
+  const { ensureDmGroup } = useStoreOperations();
   // User ids in picking order, each at most once.
   const [selection, setSelection] = useState<string[]>([]);
 
   const people = useMemo(
     () =>
-      state.users.filter(
-        (user): user is Identified => isIdentified(user) && user.id !== state.currentUserId,
+      users.filter(
+        (user): user is Identified => isIdentified(user) && user.id !== currentUserId,
       ),
-    [state.users, state.currentUserId],
+    [users, currentUserId],
   );
   const picked = useMemo(() => new Set(selection), [selection]);
   const rowWindow = useRowWindow({ count: people.length, estimateSize: ROW_HEIGHT, gap: 2, scroller: "list" });
@@ -40,7 +42,7 @@ export function NewMessageDialog({ onClose, onStart }: NewMessageDialogProps) {
 
   const start = () => {
     if (selection.length === 0) return;
-    const memberIds = [state.currentUserId, ...selection];
+    const memberIds = [currentUserId, ...selection];
     // A one-to-one conversation has no record; only groups are stored.
     if (selection.length > 1) ensureDmGroup(memberIds);
     onStart(memberIds);

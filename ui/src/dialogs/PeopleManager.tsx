@@ -2,7 +2,7 @@ import { useEffect, useId, useMemo, useRef, useState } from "react";
 import type { StoredUser } from "../store/model";
 import type { Identified } from "../store/records";
 import { isIdentified, userText } from "../store/records";
-import { useStore } from "../store/StoreProvider";
+import { useStore, useStoreOperations } from "../store/StoreProvider";
 import { Avatar } from "../views/shared/Avatar";
 import { Modal } from "../views/shared/Modal";
 import { userLabel } from "../views/shared/text";
@@ -36,7 +36,9 @@ function rowDetails(user: StoredUser): string {
  * the close button end the whole manager from every mode.
  */
 export function PeopleManager({ initialMode, onClose }: PeopleManagerProps) {
-  const { state, addUser, editUser, deleteUser, switchUser } = useStore();
+  const storedUsers = useStore((state) => state.users);
+  const currentUserId = useStore((state) => state.currentUserId);
+  const { addUser, editUser, deleteUser, switchUser } = useStoreOperations();
   const [view, setView] = useState<View>(initialMode === "add" ? { mode: "add" } : { mode: "list", cameBack: false });
   // Kept across visits to the forms, until confirmed, cancelled or replaced.
   const [pending, setPending] = useState<Identified | null>(null);
@@ -45,7 +47,7 @@ export function PeopleManager({ initialMode, onClose }: PeopleManagerProps) {
   const addButtonRef = useRef<HTMLButtonElement>(null);
   const confirmTextId = useId();
 
-  const users = useMemo(() => state.users.filter(isIdentified), [state.users]);
+  const users = useMemo(() => storedUsers.filter(isIdentified), [storedUsers]);
   // Only list mode draws rows, but a hook is called in every mode. A long list
   // scrolls by itself, so the bar above and a confirmation below stay in view.
   const rowWindow = useRowWindow({
@@ -120,7 +122,7 @@ export function PeopleManager({ initialMode, onClose }: PeopleManagerProps) {
         <ul className="user-list" {...rowWindow.listProps}>
           {rowWindow.rows.map(({ index, props }) => {
             const user = users[index];
-            const isCurrent = user.id === state.currentUserId;
+            const isCurrent = user.id === currentUserId;
             return (
               // Ids are not guaranteed unique in an imported file, so the position joins the key.
               <li key={`${index}:${user.id}`} className="user-row" {...props}>

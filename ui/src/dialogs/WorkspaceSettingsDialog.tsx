@@ -1,5 +1,5 @@
 import { useId, useState } from "react";
-import { useStore } from "../store/StoreProvider";
+import { useStore, useStoreOperations } from "../store/StoreProvider";
 import { Modal } from "../views/shared/Modal";
 import { WorkspaceLogo } from "../views/shared/WorkspaceLogo";
 import { DialogFooter } from "./DialogFooter";
@@ -21,9 +21,10 @@ export interface WorkspaceSettingsDialogProps {
  * form: Enter in the name field saves nothing.
  */
 export function WorkspaceSettingsDialog({ onClose }: WorkspaceSettingsDialogProps) {
-  const { state, setWorkspace } = useStore();
-  const [name, setName] = useState(state.workspace.name);
-  const [logo, setLogo] = useState<string | null>(() => workspaceLogo(state.workspace) || null);
+  const workspace = useStore((state) => state.workspace);
+  const { setWorkspace } = useStoreOperations();
+  const [name, setName] = useState(workspace.name);
+  const [logo, setLogo] = useState<string | null>(() => workspaceLogo(workspace) || null);
   const [error, setError] = useState("");
   const uploadLogo = useImageUpload(LOGO_MESSAGES, setLogo, setError);
   const logoLabelId = useId();

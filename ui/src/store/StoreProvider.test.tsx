@@ -8,9 +8,10 @@ import type { WorkspaceState } from "./model";
 import { STORAGE_KEY } from "./persistence";
 import { storedText } from "../../test/plainPersistence";
 import { createSeedState } from "./seed";
-import { StoreProvider, useSaveStatus, useStore } from "./StoreProvider";
+import type { StoreOperations } from "./operations";
+import { StoreProvider, useSaveStatus, useStore, useStoreOperations } from "./StoreProvider";
 import { createStore, type Deferral } from "./store";
-import { userText } from "./records";
+import { messageList, userText } from "./records";
 import { editableSeed, wellFormed } from "../../test/wellFormed";
 
 /** Storage that records every write and can be told to refuse them. */
@@ -244,6 +245,55 @@ describe("StoreProvider", () => {
     expect(screen.getByText("nobody")).toBeDefined();
     act(() => api!.resetWorkspace());
     expect(screen.getByText("Tamsin Vale")).toBeDefined();
+  });
+});
+
+describe("useStore with a selector", () => {
+  it("redraws a view only when the part of the state it shows changes", () => {
+    const renders = { name: 0, channels: 0, general: 0 };
+    function WorkspaceName() {
+      renders.name += 1;
+      return <p>{useStore((state) => state.workspace).name}</p>;
+    }
+    function ChannelCount() {
+      renders.channels += 1;
+      return <p>{useStore((state) => state.channels).length} channels</p>;
+    }
+    function GeneralCount() {
+      renders.general += 1;
+      return <p>{useStore((state) => messageList(state.messages, "channel:c_general")).length} in general</p>;
+    }
+    let operations: StoreOperations | undefined;
+    function Grab() {
+      operations = useStoreOperations();
+      return null;
+    }
+    render(
+      <PlatformProvider services={{ ...browserServices, storage: recordingStorage().storage }}>
+        <StoreProvider>
+          <WorkspaceName />
+          <ChannelCount />
+          <GeneralCount />
+          <Grab />
+        </StoreProvider>
+      </PlatformProvider>,
+    );
+    const drawn = () => ({ ...renders });
+    const before = drawn();
+
+    act(() => operations!.sendMessage("channel:c_random", "elsewhere"));
+    act(() => operations!.switchUser("u_odile"));
+    expect(drawn()).toEqual(before);
+
+    act(() => operations!.sendMessage("channel:c_general", "here"));
+    expect(drawn()).toEqual({ ...before, general: before.general + 1 });
+    expect(screen.getByText(/in general/).textContent).toBe("4 in general");
+
+    act(() => operations!.setWorkspace({ name: "Renamed", logo: null }));
+    act(() => operations!.addChannel({ name: "new", topic: "", isPrivate: false, memberIds: [] }));
+    expect(drawn()).toEqual({ name: before.name + 1, channels: before.channels + 1, general: before.general + 1 });
+    expect(screen.getByText("Renamed")).toBeDefined();
+    expect(screen.getByText("5 channels")).toBeDefined();
   });
 });
 

@@ -44,13 +44,36 @@ function useHandle(): StoreHandle {
   return handle;
 }
 
-export function useStore(): StoreApi {
+/**
+ * Without a selector: the whole state and the operations, redrawn on every
+ * change. With one: the part of the state it picks, redrawn only when that
+ * part changes (compared by identity), so the selector must give a part of
+ * the state or a record from it rather than a new value each time.
+ */
+export function useStore<T>(selector: (state: WorkspaceState) => T): T;
+export function useStore(): StoreApi;
+export function useStore<T>(selector?: (state: WorkspaceState) => T): StoreApi | T {
   const { store, operations } = useHandle();
-  const state = useSyncExternalStore(store.subscribe, store.getState);
-  return useMemo(
-    () => ({ ...operations, state, userById: (id: string) => userById(state.users, id) }),
+  const pick = selector ?? (identity as (state: WorkspaceState) => T | WorkspaceState);
+  const picked = useSyncExternalStore(store.subscribe, () => pick(store.getState()));
+  const state = selector ? null : (picked as WorkspaceState);
+  const api = useMemo(
+    () => state && { ...operations, state, userById: (id: string) => userById(state.users, id) },
     [operations, state],
   );
+  return api ?? (picked as T);
+}
+
+const identity = <T,>(value: T) => value;
+
+/** Reads the whole state when called: for a handler that needs it as it is then (an export), without redrawing on changes. */
+export function useStateReader(): () => WorkspaceState {
+  return useHandle().store.getState;
+}
+
+/** The store operations alone: they never change, so a view that only calls them is never redrawn by a change. */
+export function useStoreOperations(): StoreOperations {
+  return useHandle().operations;
 }
 
 /** Whether the latest write of the workspace went through, and when the last one that did was made. */

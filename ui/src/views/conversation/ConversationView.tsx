@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import type { ConversationRef } from "../../store/model";
 import { messageList, usersById } from "../../store/records";
-import { useStore } from "../../store/StoreProvider";
+import { useStore, useStoreOperations } from "../../store/StoreProvider";
 import { Avatar } from "../shared/Avatar";
 import { Composer } from "./Composer";
 import { ConversationHeader, ConversationTabs } from "./ConversationHeader";
@@ -24,8 +24,10 @@ function idle(key: string): Interaction {
 }
 
 export function ConversationView({ activeConversation }: { activeConversation: ConversationRef }) {
-  const { state, sendMessage, editMessage, toggleReaction } = useStore();
-  const { channels, currentUserId, users } = state;
+  const channels = useStore((state) => state.channels);
+  const users = useStore((state) => state.users);
+  const currentUserId = useStore((state) => state.currentUserId);
+  const { sendMessage, editMessage, toggleReaction } = useStoreOperations();
   const byId = usersById(users);
   // Kept across the renders a hover or an open editor causes, and looked up in
   // the index rather than by a search of the users for each member.
@@ -35,7 +37,7 @@ export function ConversationView({ activeConversation }: { activeConversation: C
   );
   const { key } = info;
 
-  const list = messageList(state.messages, key);
+  const list = useStore((state) => messageList(state.messages, key));
   // Worked out again only when the list is replaced, so day labels keep the
   // values of that moment; the previous model lets a send or a reaction cost
   // little more than the rows it touches.

@@ -3,6 +3,7 @@ import { PeopleManager } from "../../dialogs/PeopleManager";
 import { useDialogSlot } from "../../dialogs/useDialogSlot";
 import { WorkspaceSettingsDialog } from "../../dialogs/WorkspaceSettingsDialog";
 import type { ConversationRef } from "../../store/model";
+import { userById } from "../../store/records";
 import { useStore } from "../../store/StoreProvider";
 import { ConversationView } from "../conversation/ConversationView";
 import { Sidebar } from "../sidebar/Sidebar";
@@ -17,15 +18,18 @@ type FrameDialog = { kind: "peopleManager"; mode: PeopleManagerMode } | { kind: 
 
 /** The whole window: title bar over rail, sidebar and main view; owns the routing state. */
 export function AppFrame() {
-  const { state, userById } = useStore();
+  const workspace = useStore((state) => state.workspace);
+  const channels = useStore((state) => state.channels);
+  const users = useStore((state) => state.users);
+  const currentUserId = useStore((state) => state.currentUserId);
   const [activeRailItem, setActiveRailItem] = useState<RailItemId>("home");
-  const [selection, setSelection] = useState<ConversationRef>(() => firstChannelRef(state));
+  const [selection, setSelection] = useState<ConversationRef>(() => firstChannelRef({ channels }));
   const dialogs = useDialogSlot<FrameDialog>();
 
   // Checked while rendering, so no frame ever shows a conversation that has
   // just gone (after an import, a deletion or a switch of user). The fallback
   // returns the same object while the selection is valid, so this settles at once.
-  const activeConversation = fallbackSelection(state, selection);
+  const activeConversation = fallbackSelection({ channels, users, currentUserId }, selection);
   if (activeConversation !== selection) setSelection(activeConversation);
 
   const select = useCallback((ref: ConversationRef) => {
@@ -42,11 +46,11 @@ export function AppFrame() {
 
   return (
     <div className="app">
-      <TitleBar workspaceName={state.workspace.name} />
+      <TitleBar workspaceName={workspace.name} />
       <div className="app-body">
         <NavRail
-          workspace={state.workspace}
-          currentUser={userById(state.currentUserId)}
+          workspace={workspace}
+          currentUser={userById(users, currentUserId)}
           activeItem={activeRailItem}
           onSelectItem={setActiveRailItem}
           onOpenUsers={openUsers}

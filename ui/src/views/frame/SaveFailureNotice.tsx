@@ -1,5 +1,5 @@
 import { usePlatform } from "../../platform/PlatformProvider";
-import { useSaveStatus, useStore } from "../../store/StoreProvider";
+import { useSaveStatus, useStateReader } from "../../store/StoreProvider";
 import { formatMessageTime } from "../shared/text";
 import { ExportErrorDialog } from "../../dialogs/ExportErrorDialog";
 import { useDialogSlot } from "../../dialogs/useDialogSlot";
@@ -23,7 +23,7 @@ export function saveFailureText(lastSavedAt: number | null): string {
  */
 export function SaveFailureNotice() {
   const { saved, lastSavedAt } = useSaveStatus();
-  const { state } = useStore();
+  const currentState = useStateReader();
   const dialogs = useDialogSlot<ExportDialog>();
   const startExport = useExport(usePlatform(), dialogs);
   return (
@@ -31,7 +31,7 @@ export function SaveFailureNotice() {
       {!saved && (
         <div className="save-failure-notice" role="alert">
           <p>{saveFailureText(lastSavedAt)}</p>
-          <button type="button" className="btn-danger sm" onClick={() => startExport(state)}>
+          <button type="button" className="btn-danger sm" onClick={() => startExport(currentState())}>
             Export configuration…
           </button>
         </div>

@@ -50,7 +50,7 @@ export const SHORTCUT_PLACEHOLDERS: Readonly<Record<ShortcutId, Placeholder>> = 
 };
 
 /** A reference to the first channel in store order, or to the channel id "" when there is none. */
-export function firstChannelRef(state: WorkspaceState): ConversationRef {
+export function firstChannelRef(state: Pick<WorkspaceState, "channels">): ConversationRef {
   return { type: "channel", id: channelText(state.channels[0], "id") };
 }
 
@@ -60,7 +60,10 @@ export function firstChannelRef(state: WorkspaceState): ConversationRef {
  * exists, or a direct conversation left without any other existing member,
  * falls back; shortcuts never do, and nothing does without any channel.
  */
-export function fallbackSelection(state: WorkspaceState, ref: ConversationRef): ConversationRef {
+export function fallbackSelection(
+  state: Pick<WorkspaceState, "channels" | "users" | "currentUserId">,
+  ref: ConversationRef,
+): ConversationRef {
   if (state.channels.length === 0) return ref;
   switch (ref.type) {
     case "shortcut":

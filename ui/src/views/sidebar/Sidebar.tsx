@@ -8,8 +8,8 @@ import { useDialogSlot } from "../../dialogs/useDialogSlot";
 import { usePlatform } from "../../platform/PlatformProvider";
 import type { ConversationRef } from "../../store/model";
 import { dmKey } from "../../store/model";
-import { channelText, isPrivateChannel } from "../../store/records";
-import { useStore } from "../../store/StoreProvider";
+import { channelText, isPrivateChannel, userById } from "../../store/records";
+import { useStateReader, useStore, useStoreOperations } from "../../store/StoreProvider";
 import { useExport, type ExportDialog } from "../../transfer/useExport";
 import { useImport, type ImportDialog } from "../../transfer/useImport";
 import type { PeopleManagerMode } from "../frame/routing";
@@ -36,7 +36,13 @@ export interface SidebarProps {
 
 /** The pane between the rail and the main view: header and menu, find box, shortcuts and sections. */
 export function Sidebar({ activeConversation, onSelect, onOpenPeopleManager, onOpenWorkspaceSettings }: SidebarProps) {
-  const { state, userById, replaceState } = useStore();
+  const workspace = useStore((state) => state.workspace);
+  const users = useStore((state) => state.users);
+  const channels = useStore((state) => state.channels);
+  const dmGroups = useStore((state) => state.dmGroups);
+  const currentUserId = useStore((state) => state.currentUserId);
+  const currentState = useStateReader();
+  const { replaceState } = useStoreOperations();
   const platform = usePlatform();
   // The menu is a dropdown, not a dialog: it is held apart from them.
   const [menuOpen, setMenuOpen] = useState(false);
@@ -44,8 +50,7 @@ export function Sidebar({ activeConversation, onSelect, onOpenPeopleManager, onO
   const importFlow = useImport(platform, dialogs);
   const startExport = useExport(platform, dialogs);
 
-  const { workspace, currentUserId } = state;
-  const currentUser = userById(currentUserId);
+  const currentUser = userById(users, currentUserId);
 
   const chooseFromMenu = (action: WorkspaceMenuAction) => {
     setMenuOpen(false);
@@ -63,7 +68,7 @@ export function Sidebar({ activeConversation, onSelect, onOpenPeopleManager, onO
         break;
       case "export":
         // A failure shows the "Couldn't export" dialog; a cancel or a success shows nothing.
-        startExport(state);
+        startExport(currentState());
         break;
       case "import":
         void importFlow.start();
@@ -115,7 +120,7 @@ export function Sidebar({ activeConversation, onSelect, onOpenPeopleManager, onO
     }
   };
 
-  const { groupRows, personRows } = useDmRows(state);
+  const { groupRows, personRows } = useDmRows({ users, dmGroups, currentUserId });
   const dmRows = useMemo(() => [...groupRows, ...personRows], [groupRows, personRows]);
 
   return (
@@ -203,9 +208,9 @@ export function Sidebar({ activeConversation, onSelect, onOpenPeopleManager, onO
           onAdd={() => dialogs.open({ kind: "createChannel" })}
         >
           <SidebarRowList
-            count={state.channels.length}
+            count={channels.length}
             renderRow={(index, place) => {
-              const channel = state.channels[index];
+              const channel = channels[index];
               const id = channelText(channel, "id");
               const name = channelText(channel, "name");
               const marker = isPrivateChannel(channel) ? "🔒" : "#";
