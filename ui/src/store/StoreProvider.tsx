@@ -54,8 +54,7 @@ export function useStore<T>(selector: (state: WorkspaceState) => T): T;
 export function useStore(): StoreApi;
 export function useStore<T>(selector?: (state: WorkspaceState) => T): StoreApi | T {
   const { store, operations } = useHandle();
-  const pick = selector ?? (identity as (state: WorkspaceState) => T | WorkspaceState);
-  const picked = useSyncExternalStore(store.subscribe, () => pick(store.getState()));
+  const picked = useSyncExternalStore(store.subscribe, () => (selector ? selector(store.getState()) : store.getState()));
   const state = selector ? null : (picked as WorkspaceState);
   const api = useMemo(
     () => state && { ...operations, state, userById: (id: string) => userById(state.users, id) },
@@ -63,8 +62,6 @@ export function useStore<T>(selector?: (state: WorkspaceState) => T): StoreApi |
   );
   return api ?? (picked as T);
 }
-
-const identity = <T,>(value: T) => value;
 
 /** Reads the whole state when called: for a handler that needs it as it is then (an export), without redrawing on changes. */
 export function useStateReader(): () => WorkspaceState {
