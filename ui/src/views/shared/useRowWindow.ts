@@ -1,4 +1,13 @@
-import { defaultRangeExtractor, useVirtualizer, type Range } from "@tanstack/react-virtual";
+import {
+  defaultRangeExtractor,
+  elementScroll,
+  observeElementRect,
+  useVirtualizer,
+  type Range,
+  type Rect,
+  type Virtualizer,
+  type VirtualizerOptions,
+} from "@tanstack/react-virtual";
 import {
   useCallback,
   useLayoutEffect,
@@ -9,20 +18,36 @@ import {
   type KeyboardEvent,
   type RefCallback,
 } from "react";
+import { flushSync } from "react-dom";
 
 /** Lists shorter than this render every row: there is nothing to gain from windowing them. */
 export const WINDOW_FROM = 200;
 
-// Rows drawn beyond each edge of the view, so Tab and the arrow keys always
-// find the next row already in the document.
-const OVERSCAN = 6;
+// Rows drawn beyond each edge of the view, so a short scroll shows rows
+// already laid out, and Tab and the arrow keys find the next row in the document.
+const OVERSCAN = 8;
+
+/** Marks a row's box with its index in the whole list; the virtualizer reads it back when measuring. */
+const INDEX_ATTRIBUTE = "data-index";
+
+type Window = Virtualizer<HTMLElement, HTMLElement>;
+
+/** A row's lasting identity. */
+export type RowKey = string | number;
 
 export interface RowWindowOptions {
   count: number;
-  /** A row's height in pixels before it is measured. */
-  estimateSize: number;
+  /** Lists with fewer rows than this draw every row in the plain flow. */
+  windowFrom?: number;
+  /**
+   * A row's height in pixels before it is measured, or a function giving it
+   * by index (kept while the rows are: a new function works out every place again).
+   */
+  estimateSize: number | ((index: number) => number);
+  /** A row's lasting identity (kept while the rows are); by default its index. */
+  getKey?: (index: number) => RowKey;
   /** The list's gap between rows, in pixels. */
-  gap: number;
+  gap?: number;
   /**
    * The element that scrolls the list: the list itself (capped by the style
    * sheet or, once windowed, by `maxHeight`), or the nearest box around it
@@ -33,10 +58,21 @@ export interface RowWindowOptions {
   maxHeight?: string;
   /** Whether rows state their place in the whole list; only list items and options may. */
   announce?: boolean;
+  /** Whether the arrow keys, Home and End move the focus between rows (to the control named like the one left). */
+  moveByKeys?: boolean;
+  /** Indexes of rows that stay drawn wherever the list is scrolled, besides the focused one. */
+  keep?: readonly number[];
+  /** Draw the rows that fill the view at the far end, for a list about to be taken there. */
+  keepEnd?: boolean;
+  /** Start scrolled to the far end, so the first render already draws the last rows. */
+  startAtEnd?: boolean;
+  /** Told after each time the window itself moves the scroll position. */
+  onOwnScroll?: () => void;
 }
 
 export interface ShownRow {
   index: number;
+  key: RowKey;
   /** Props for the row element: position, size and place in the whole list. */
   props: {
     "data-index": number;
@@ -47,62 +83,150 @@ export interface ShownRow {
   };
 }
 
-/** Where focus should land after a key: the row, and the control named like the one left. */
-interface FocusTarget {
-  index: number;
-  control: string;
-}
-
 function rowOf(element: Element | null): HTMLElement | null {
-  return element?.closest<HTMLElement>("[data-index]") ?? null;
+  return element?.closest<HTMLElement>(`[${INDEX_ATTRIBUTE}]`) ?? null;
 }
 
 function controlsOf(row: Element): HTMLElement[] {
   return Array.from(row.querySelectorAll<HTMLElement>("button:not([disabled])"));
 }
 
+const indexKey = (index: number): RowKey => index;
+
+/** Before the scroller has a size (no layout yet, as in a test document), it is taken to be as tall as the window. */
+function observeRectOrWindow(instance: Window, report: (rect: Rect) => void) {
+  return observeElementRect(instance, (rect) =>
+    report(rect.height > 0 ? rect : { width: rect.width, height: instance.targetWindow?.innerHeight ?? 0 }),
+  );
+}
+
 /**
- * The rows of a long list that are in view, positioned inside a list element
- * as tall as all rows together; short lists get every row in normal flow.
- * Every row states its place in the whole list (aria-posinset/aria-setsize),
- * so assistive technology still hears the full length. The focused row is
- * always kept, so scrolling never drops the focus, and the arrow keys, Home
- * and End move between rows, reaching rows not yet drawn.
+ * A row's height to the fraction of a pixel, as the browser lays it out: the
+ * library's own measure rounds it, which would set each following row off
+ * from where the plain flow puts it. A re-render without a resize keeps the
+ * size already known, so drawing never forces a layout.
  */
-export function useRowWindow({ count, estimateSize, gap, scroller, maxHeight, announce = true }: RowWindowOptions) {
-  const windowed = count >= WINDOW_FROM;
+function measureExactly(element: HTMLElement, entry: ResizeObserverEntry | undefined, instance: Window) {
+  const box = entry?.borderBoxSize?.[0];
+  if (box) return box.blockSize;
+  if (!entry) {
+    const known = instance.itemSizeCache.get(instance.options.getItemKey(instance.indexFromElement(element)));
+    if (known !== undefined) return known;
+  }
+  return element.getBoundingClientRect().height;
+}
+
+/** The rows at the end of the list that fill `height` by their known or guessed sizes, as indexes. */
+function lastIndexesFilling(instance: Window, height: number): number[] {
+  const { count, getItemKey, estimateSize } = instance.options;
+  const indexes: number[] = [];
+  let filled = 0;
+  for (let index = count - 1; index >= 0 && filled <= height; index--) {
+    indexes.push(index);
+    filled += instance.itemSizeCache.get(getItemKey(index)) ?? estimateSize(index);
+  }
+  return indexes;
+}
+
+/**
+ * The rows of a long list that are in and near the view, placed inside a list
+ * element as tall as all rows together and measured as drawn; short lists get
+ * every row in the plain flow. Every row carries its index in the whole list
+ * (and, when announced, its place: aria-posinset/aria-setsize), so assistive
+ * technology still hears the full length. The focused row and those in `keep`
+ * stay drawn wherever the list is scrolled; `focusRow` draws a row first if
+ * needed, so keys can reach rows not yet drawn.
+ */
+export function useRowWindow({
+  count,
+  windowFrom = WINDOW_FROM,
+  estimateSize,
+  getKey = indexKey,
+  gap = 0,
+  scroller,
+  maxHeight,
+  announce = true,
+  moveByKeys = true,
+  keep,
+  keepEnd = false,
+  startAtEnd = false,
+  onOwnScroll,
+}: RowWindowOptions) {
+  const windowed = count >= windowFrom;
+  // The list element, as state for the effects that follow it and as a ref
+  // for the virtualizer, which looks for its scrolling element after the
+  // very first commit rather than the render after.
   const [list, setList] = useState<HTMLElement | null>(null);
+  const listRef = useRef<HTMLElement | null>(null);
+  const attachList = useCallback((element: HTMLElement | null) => {
+    listRef.current = element;
+    setList(element);
+  }, []);
   const [scrollMargin, setScrollMargin] = useState(0);
-  const focusedIndex = useRef<number | null>(null);
-  const [focusTarget, setFocusTarget] = useState<FocusTarget | null>(null);
+  // The focused row by key, so it stays the same row when rows are added;
+  // read when the drawn range changes, which a focus move alone does not.
+  const focused = useRef<{ key: RowKey; index: number } | null>(null);
+  const [focusTarget, setFocusTarget] = useState<number | null>(null);
 
-  const scrollElement = scroller === "list" ? list : (list?.parentElement?.closest<HTMLElement>(scroller.closest) ?? null);
-
-  // A row that holds the focus or is about to receive it stays drawn.
-  const rangeExtractor = useCallback(
-    (range: Range) => {
-      const indexes = defaultRangeExtractor(range);
-      const kept = focusTarget?.index ?? focusedIndex.current;
-      if (kept === null || kept >= range.count || indexes.includes(kept)) return indexes;
-      return [...indexes, kept].sort((a, b) => a - b);
-    },
-    [focusTarget],
+  const selector = scroller === "list" ? null : scroller.closest;
+  const scrollElementOf = useCallback(
+    (element: HTMLElement | null) =>
+      selector === null ? element : (element?.parentElement?.closest<HTMLElement>(selector) ?? null),
+    [selector],
   );
 
-  const virtualizer = useVirtualizer({
+  const estimate = typeof estimateSize === "number" ? estimateSize : null;
+  const estimateFixed = useCallback(() => estimate ?? 0, [estimate]);
+
+  const reportOwnScroll = useRef(onOwnScroll);
+  reportOwnScroll.current = onOwnScroll;
+  const scrollToFn = useCallback<VirtualizerOptions<HTMLElement, HTMLElement>["scrollToFn"]>((offset, options, owner) => {
+    elementScroll(offset, options, owner);
+    reportOwnScroll.current?.();
+  }, []);
+
+  const instance = useRef<Window | null>(null);
+  const rangeExtractor = useCallback(
+    (range: Range) => {
+      const indexes = new Set(defaultRangeExtractor(range));
+      for (const index of keep ?? []) if (index >= 0 && index < range.count) indexes.add(index);
+      if (focusTarget !== null && focusTarget < range.count) indexes.add(focusTarget);
+      const focus = focused.current;
+      if (focus) {
+        const index = focus.index < range.count && getKey(focus.index) === focus.key ? focus.index : findIndex(range.count, getKey, focus.key);
+        if (index >= 0) indexes.add(index);
+      }
+      if (keepEnd && instance.current) {
+        const height = instance.current.scrollElement?.clientHeight || window.innerHeight;
+        for (const index of lastIndexesFilling(instance.current, height)) indexes.add(index);
+      }
+      return [...indexes].sort((a, b) => a - b);
+    },
+    [keep, focusTarget, keepEnd, getKey],
+  );
+
+  const virtualizer = useVirtualizer<HTMLElement, HTMLElement>({
     count,
     enabled: windowed,
-    getScrollElement: () => scrollElement,
-    estimateSize: () => estimateSize,
+    getScrollElement: () => scrollElementOf(listRef.current),
+    estimateSize: estimate === null ? (estimateSize as (index: number) => number) : estimateFixed,
+    getItemKey: getKey,
     gap,
     overscan: OVERSCAN,
     scrollMargin,
     rangeExtractor,
+    observeElementRect: observeRectOrWindow,
+    measureElement: measureExactly,
+    scrollToFn,
+    ...(startAtEnd ? { initialOffset: Number.MAX_SAFE_INTEGER } : {}),
   });
+  instance.current = virtualizer;
 
   // Where the list starts inside a scrolling box that holds more than the
-  // list; what comes before it (a bar, other sections) may change size.
+  // list; what comes before it (a bar, other sections, padding) may change
+  // size. The list's own size never moves its start.
   useLayoutEffect(() => {
+    const scrollElement = scrollElementOf(list);
     if (!windowed || !list || !scrollElement || scrollElement === list) return;
     const measure = () => {
       const offset = list.getBoundingClientRect().top - scrollElement.getBoundingClientRect().top + scrollElement.scrollTop;
@@ -111,21 +235,21 @@ export function useRowWindow({ count, estimateSize, gap, scroller, maxHeight, an
     measure();
     if (typeof ResizeObserver === "undefined") return;
     const observer = new ResizeObserver(measure);
-    for (const child of Array.from(scrollElement.children)) observer.observe(child);
+    for (const child of Array.from(scrollElement.children)) if (child !== list) observer.observe(child);
     return () => observer.disconnect();
-  }, [windowed, list, scrollElement]);
+  }, [windowed, list, scrollElementOf]);
 
-  // Focus the row a key asked for once it is drawn; focusing scrolls it into view.
-  useLayoutEffect(() => {
-    if (!focusTarget || !list) return;
-    const row = list.querySelector(`[data-index="${focusTarget.index}"]`);
-    if (!row) return;
-    const controls = controlsOf(row);
-    const control = controls.find((item) => item.textContent === focusTarget.control) ?? controls[0];
-    if (windowed) virtualizer.scrollToIndex(focusTarget.index, { align: "auto" });
-    control?.focus();
-    setFocusTarget(null);
-  }, [focusTarget, list, windowed, virtualizer]);
+  /**
+   * Moves the focus into row `index`, drawing it first when it is out of the
+   * drawn window; `pick` chooses the element inside the row's box to focus.
+   * Focusing scrolls it into view.
+   */
+  const focusRow = (index: number, pick: (row: HTMLElement) => HTMLElement | null | undefined) => {
+    const rowBox = () => list?.querySelector<HTMLElement>(`[${INDEX_ATTRIBUTE}="${index}"]`) ?? null;
+    if (!rowBox()) flushSync(() => setFocusTarget(index));
+    const row = rowBox();
+    if (row) pick(row)?.focus();
+  };
 
   const onKeyDown = (event: KeyboardEvent<HTMLElement>) => {
     if (event.altKey || event.ctrlKey || event.metaKey || event.shiftKey || count === 0) return;
@@ -141,37 +265,40 @@ export function useRowWindow({ count, estimateSize, gap, scroller, maxHeight, an
     const next = targets[event.key];
     if (next === undefined) return;
     event.preventDefault();
-    setFocusTarget({ index: next, control: (event.target as HTMLElement).textContent ?? "" });
+    const name = (event.target as HTMLElement).textContent ?? "";
+    focusRow(next, (target) => {
+      const controls = controlsOf(target);
+      return controls.find((item) => item.textContent === name) ?? controls[0];
+    });
   };
 
   const onFocus = (event: FocusEvent<HTMLElement>) => {
     const row = rowOf(event.target);
-    focusedIndex.current = row ? Number(row.dataset.index) : null;
+    const index = row ? Number(row.dataset.index) : -1;
+    focused.current = index >= 0 && index < count ? { key: getKey(index), index } : null;
+    if (focusTarget !== null) setFocusTarget(null);
   };
 
   const onBlur = (event: FocusEvent<HTMLElement>) => {
-    if (!list || !list.contains(event.relatedTarget as Node | null)) focusedIndex.current = null;
+    if (!event.currentTarget.contains(event.relatedTarget as Node | null)) focused.current = null;
   };
 
   const place = (index: number) =>
-    announce ? { "data-index": index, "aria-setsize": count, "aria-posinset": index + 1 } : { "data-index": index };
+    announce
+      ? { [INDEX_ATTRIBUTE]: index, "aria-setsize": count, "aria-posinset": index + 1 }
+      : { [INDEX_ATTRIBUTE]: index };
 
   let rows: ShownRow[];
   if (!windowed) {
-    rows = Array.from({ length: count }, (_, index) => ({ index, props: place(index) }));
+    rows = Array.from({ length: count }, (_, index) => ({ index, key: getKey(index), props: place(index) }));
   } else {
     rows = virtualizer.getVirtualItems().map((item) => ({
       index: item.index,
+      key: getKey(item.index),
       props: {
         ...place(item.index),
         ref: virtualizer.measureElement,
-        style: {
-          position: "absolute",
-          top: 0,
-          left: 0,
-          width: "100%",
-          transform: `translateY(${item.start - scrollMargin}px)`,
-        },
+        style: { position: "absolute", top: item.start - scrollMargin, left: 0, width: "100%" },
       },
     }));
   }
@@ -193,5 +320,18 @@ export function useRowWindow({ count, estimateSize, gap, scroller, maxHeight, an
       ? { position: "absolute", top: Math.max(0, virtualizer.getTotalSize() - 1), left: 0, width: 1, height: 1 }
       : null;
 
-  return { rows, spacerStyle, listProps: { ref: setList, style: listStyle, onKeyDown, onFocus, onBlur } };
+  return {
+    windowed,
+    /** The number of rows in the whole list, drawn or not. */
+    count,
+    rows,
+    spacerStyle,
+    focusRow,
+    listProps: { ref: attachList, style: listStyle, onFocus, onBlur, ...(moveByKeys ? { onKeyDown } : {}) },
+  };
+}
+
+function findIndex(count: number, getKey: (index: number) => RowKey, key: RowKey): number {
+  for (let index = 0; index < count; index++) if (getKey(index) === key) return index;
+  return -1;
 }
