@@ -12,7 +12,8 @@ import { useStickToEnd } from "./useStickToEnd";
  * cheap at that size, with no measuring, and the browser's find and
  * select-all then reach the whole conversation. Longer lists draw only the
  * entries in and near the view, each placed by the measured heights of those
- * before it. Higher than other lists' limit for find and select-all.
+ * before it. Above the other lists' limit (`WINDOW_FROM`) for the sake of
+ * find and select-all.
  */
 export const FULL_LIST_LIMIT = 500;
 
