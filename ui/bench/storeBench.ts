@@ -354,8 +354,10 @@ export interface EngineModel {
 }
 
 const KEY_LENGTH = STORAGE_KEY.length;
+// eslint-disable-next-line no-control-regex -- the Latin-1 range starts at U+0000 on purpose
 const BEYOND = /[^\u0000-\u00ff]/;
 const escapedText = (state: WorkspaceState) =>
+  // eslint-disable-next-line no-control-regex -- the Latin-1 range starts at U+0000 on purpose
   JSON.stringify(state).replace(/[^\u0000-\u00ff]/g, (u) => `\\u${u.charCodeAt(0).toString(16).padStart(4, "0")}`);
 
 /**

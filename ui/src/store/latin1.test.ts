@@ -42,7 +42,9 @@ describe("encodeForStorage", () => {
   ])("%s: the %s form is written under Latin-1 counting, the plain one under UTF-16", (_name, latin1Form, text, photo) => {
     const state = workspace(text, photo);
     const plain = JSON.stringify(state);
+    // eslint-disable-next-line no-control-regex -- the Latin-1 range starts at U+0000 on purpose
     const escaped = plain.replace(/[^\u0000-\u00ff]/g, (unit) => `\\u${unit.charCodeAt(0).toString(16).padStart(4, "0")}`);
+    // eslint-disable-next-line no-control-regex -- the Latin-1 range starts at U+0000 on purpose
     const cost = (written: string) => (/^[\u0000-\u00ff]*$/.test(written) ? written.length : 2 * written.length);
 
     // Compared as booleans: a failure would print megabytes of text.
@@ -57,6 +59,7 @@ describe("encodeForStorage", () => {
   it("escapes lone surrogates and pairs alike, both reading back as themselves", () => {
     const state = { ...createSeedState(), workspace: { name: "Caf\u00e9 \u2014 \u{1F4C8} \ud800 \u00ff\u0100", logo: null } };
     const text = encoded(state, "latin1");
+    // eslint-disable-next-line no-control-regex -- the Latin-1 range starts at U+0000 on purpose
     expect(text).toMatch(/^[\u0000-\u00ff]*$/);
     expect(text).toContain('"name":"Caf\u00e9 \\u2014 \\ud83d\\udcc8 \\ud800 \u00ff\\u0100"');
     expect(JSON.parse(text)).toEqual(state);

@@ -6,7 +6,9 @@ import type { StorageCounting } from "../platform/services";
 
 // Without the u flag these match UTF-16 code units, so a surrogate pair counts
 // and escapes as two units, which JSON reads back as the same pair.
+// eslint-disable-next-line no-control-regex -- the Latin-1 range starts at U+0000 on purpose
 const BEYOND_LATIN1 = /[^\u0000-\u00ff]/;
+// eslint-disable-next-line no-control-regex -- the Latin-1 range starts at U+0000 on purpose
 const EVERY_BEYOND_LATIN1 = /[^\u0000-\u00ff]/g;
 
 /** Code units beyond Latin-1 in `text`, counted until there are `enough`. */

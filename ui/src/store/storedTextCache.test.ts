@@ -40,6 +40,7 @@ function startingStates(): [string, WorkspaceState][] {
     ["conversations longer than one run of kept text", { ...seed, messages: { "channel:c_general": long, "channel:c_random": long.slice(0, 300) } }],
     [
       "lists that share their first messages and part ways after",
+      // eslint-disable-next-line no-sparse-arrays -- a hole, which JSON writes as null
       { ...seed, messages: { a: [shared, ...long.slice(0, 300)], b: [shared, ...long.slice(1, 299)], c: [shared, , 1] as never } },
     ],
     ["a workspace of wrong record shapes", JSON.parse(MALFORMED_STATE_TEXT) as WorkspaceState],
@@ -49,6 +50,7 @@ function startingStates(): [string, WorkspaceState][] {
       "records with members JSON leaves out",
       {
         ...seed,
+        // eslint-disable-next-line no-sparse-arrays -- a hole, which JSON writes as null
         extra: { gone: undefined, fn: undefined, list: [undefined, , 1] },
         messages: { x: [{ id: "m_u", text: undefined, ts: 1 } as never, undefined as never] },
       } as WorkspaceState,
