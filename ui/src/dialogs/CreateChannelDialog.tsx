@@ -1,4 +1,4 @@
-import { useState, type FormEvent } from "react";
+import { useId, useState, type FormEvent } from "react";
 import { useStore, useStoreOperations } from "../store/StoreProvider";
 import { Modal } from "../views/shared/Modal";
 import { channelNameError, normalizeChannelName } from "./channelName";
@@ -19,6 +19,7 @@ export function CreateChannelDialog({ onClose, onCreated }: CreateChannelDialogP
   const [topic, setTopic] = useState("");
   const [isPrivate, setIsPrivate] = useState(false);
   const [error, setError] = useState("");
+  const nameCaptionId = useId();
 
   const submit = (event: FormEvent) => {
     event.preventDefault();
@@ -41,13 +42,14 @@ export function CreateChannelDialog({ onClose, onCreated }: CreateChannelDialogP
     <Modal title="Create a channel" onClose={onClose}>
       <form className="user-form" onSubmit={submit} noValidate>
         <label>
-          <span>Name</span>
+          <span id={nameCaptionId}>Name</span>
           <span className="prefixed-input">
             <span aria-hidden="true">#</span>
             <input
               type="text"
               value={name}
               placeholder="marketing"
+              aria-labelledby={nameCaptionId}
               autoFocus
               autoComplete="off"
               spellCheck={false}

@@ -51,6 +51,7 @@ export function UserForm({ initial, submitLabel, onSubmit, onCancel }: UserFormP
   const uploadPhoto = useImageUpload(PHOTO_MESSAGES, setPhoto, setError);
   const photoLabelId = useId();
   const colorLabelId = useId();
+  const statusLabelId = useId();
 
   // An imported status outside the three stays selectable, so saving other changes keeps it.
   const statuses: string[] = STATUS_OPTIONS.includes(status as UserStatus) ? [...STATUS_OPTIONS] : [...STATUS_OPTIONS, status];
@@ -70,8 +71,8 @@ export function UserForm({ initial, submitLabel, onSubmit, onCancel }: UserFormP
       <TextField label="Username" value={userName} placeholder="tamsin" spellCheck={false} onChange={setUserName} />
       <TextField label="Title" value={title} placeholder="Engineering Lead" onChange={setTitle} />
       <label>
-        <span>Status</span>
-        <select value={status} onChange={(event) => setStatus(event.target.value)}>
+        <span id={statusLabelId}>Status</span>
+        <select value={status} aria-labelledby={statusLabelId} onChange={(event) => setStatus(event.target.value)}>
           {statuses.map((value) => (
             <option key={value} value={value}>
               {statusLabel(value)}

@@ -1,4 +1,4 @@
-import { useMemo, useState } from "react";
+import { useId, useMemo, useRef, useState } from "react";
 import { CreateChannelDialog } from "../../dialogs/CreateChannelDialog";
 import { ExportErrorDialog } from "../../dialogs/ExportErrorDialog";
 import { ImportConfirmDialog } from "../../dialogs/ImportConfirmDialog";
@@ -46,14 +46,24 @@ export function Sidebar({ activeConversation, onSelect, onOpenPeopleManager, onO
   const platform = usePlatform();
   // The menu is a dropdown, not a dialog: it is held apart from them.
   const [menuOpen, setMenuOpen] = useState(false);
+  const menuButton = useRef<HTMLButtonElement>(null);
+  const menuId = useId();
   const dialogs = useDialogSlot<SidebarDialog>();
   const importFlow = useImport(platform, dialogs);
   const startExport = useExport(platform, dialogs);
 
   const currentUser = userById(users, currentUserId);
 
-  const chooseFromMenu = (action: WorkspaceMenuAction) => {
+  // The focus goes back to the menu's button whenever the menu closes, so a
+  // dialog an entry opens returns it there, and so does a file chooser left
+  // without a choice; Tab then goes on from the button.
+  const closeMenu = () => {
     setMenuOpen(false);
+    menuButton.current?.focus();
+  };
+
+  const chooseFromMenu = (action: WorkspaceMenuAction) => {
+    closeMenu();
     switch (action) {
       case "workspaceSettings":
         onOpenWorkspaceSettings();
@@ -126,11 +136,14 @@ export function Sidebar({ activeConversation, onSelect, onOpenPeopleManager, onO
   return (
     <aside className="sidebar" aria-label="Sidebar">
       <div className="workspace-head">
+        {/* A plain button with its expanded state: WebKit announces any button
+            with a popup as a combo box. */}
         <button
+          ref={menuButton}
           type="button"
           className="workspace-title"
-          aria-haspopup="menu"
           aria-expanded={menuOpen}
+          aria-controls={menuOpen ? menuId : undefined}
           onClick={() => setMenuOpen((open) => !open)}
         >
           <span className="workspace-name">{workspace.name}</span>
@@ -158,7 +171,7 @@ export function Sidebar({ activeConversation, onSelect, onOpenPeopleManager, onO
             <IconCompose size={18} />
           </button>
         </div>
-        {menuOpen && <WorkspaceMenu onChoose={chooseFromMenu} onDismiss={() => setMenuOpen(false)} />}
+        {menuOpen && <WorkspaceMenu id={menuId} onChoose={chooseFromMenu} onDismiss={closeMenu} />}
       </div>
 
       <label className="find-conversation">

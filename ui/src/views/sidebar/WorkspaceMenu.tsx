@@ -30,8 +30,13 @@ export const WORKSPACE_MENU: readonly MenuRow[] = [
 ];
 
 export interface WorkspaceMenuProps {
+  id?: string;
   /** Called with the chosen entry; the caller closes the menu first, then acts. */
   onChoose(action: WorkspaceMenuAction): void;
+  /**
+   * Called on a click outside the menu and on Tab or Shift+Tab. The caller
+   * closes the menu and focuses its button at once, so the Tab goes on from there.
+   */
   onDismiss(): void;
 }
 
@@ -40,24 +45,26 @@ export interface WorkspaceMenuProps {
  * a click on the layer only closes the menu, so nothing beneath is pressed.
  * Escape deliberately leaves it open.
  */
-export function WorkspaceMenu({ onChoose, onDismiss }: WorkspaceMenuProps) {
+export function WorkspaceMenu({ id, onChoose, onDismiss }: WorkspaceMenuProps) {
   const menuRef = useRef<HTMLDivElement>(null);
 
   useEffect(() => {
     menuRef.current?.querySelector<HTMLElement>('[role="menuitem"]')?.focus();
   }, []);
 
-  // Arrow keys, Home and End move between the entries; Tab and Shift+Tab
-  // cycle through them too, so the focus never reaches the controls beneath
-  // the click-catching layer while the menu is open.
+  // Arrow keys, Home and End move between the entries. Tab and Shift+Tab
+  // leave the menu: it closes, and the key, not prevented, moves on from the
+  // menu's button as from any control.
   const moveFocus = (event: KeyboardEvent<HTMLDivElement>) => {
+    if (event.key === "Tab") {
+      onDismiss();
+      return;
+    }
     const items = Array.from(menuRef.current?.querySelectorAll<HTMLElement>('[role="menuitem"]') ?? []);
     const at = items.indexOf(document.activeElement as HTMLElement);
-    const forward = event.key === "ArrowDown" || (event.key === "Tab" && !event.shiftKey);
-    const back = event.key === "ArrowUp" || (event.key === "Tab" && event.shiftKey);
     const next =
-      forward ? (at + 1) % items.length
-      : back ? (at - 1 + items.length) % items.length
+      event.key === "ArrowDown" ? (at + 1) % items.length
+      : event.key === "ArrowUp" ? (at - 1 + items.length) % items.length
       : event.key === "Home" ? 0
       : event.key === "End" ? items.length - 1
       : -1;
@@ -76,7 +83,7 @@ export function WorkspaceMenu({ onChoose, onDismiss }: WorkspaceMenuProps) {
           onDismiss();
         }}
       />
-      <div ref={menuRef} className="dropdown" role="menu" aria-label="Workspace menu" onKeyDown={moveFocus}>
+      <div ref={menuRef} id={id} className="dropdown" role="menu" aria-label="Workspace menu" onKeyDown={moveFocus}>
         {WORKSPACE_MENU.map((row, index) => (
           <Fragment key={index}>
             {row.kind === "label" && (
@@ -86,7 +93,7 @@ export function WorkspaceMenu({ onChoose, onDismiss }: WorkspaceMenuProps) {
             )}
             {row.kind === "separator" && <div className="dropdown-sep" role="separator" />}
             {row.kind === "entry" && (
-              <button type="button" className="dropdown-item" role="menuitem" onClick={() => onChoose(row.action)}>
+              <button type="button" className="dropdown-item" role="menuitem" tabIndex={-1} onClick={() => onChoose(row.action)}>
                 {row.text}
               </button>
             )}
