@@ -68,6 +68,23 @@ describe("PeopleManager list", () => {
     expect(rowButton("Tamsin Vale", "Switch to")).toBeTruthy();
   });
 
+  it("keeps the focus in the row whose Switch to was pressed by key, on its Edit", async () => {
+    const { user, stored } = open("list");
+    rowButton("Juniper Acre", "Switch to").focus();
+    await user.keyboard("{Enter}");
+    expect(stored().currentUserId).toBe("u_juniper");
+    expect(document.activeElement).toBe(rowButton("Juniper Acre", "Edit"));
+  });
+
+  it("describes each row's buttons by the row's person, keeping their names", () => {
+    open("list");
+    for (const action of ["Switch to", "Edit", "Delete"]) {
+      const button = rowButton("Odile Marsh", action);
+      expect(button).toHaveProperty("textContent", action);
+      expect(screen.getByRole("button", { name: action, description: "Odile Marsh" })).toBe(button);
+    }
+  });
+
   it("says members and disables Delete when only one user is left", () => {
     const state = editableSeed();
     state.users = state.users.slice(0, 1);

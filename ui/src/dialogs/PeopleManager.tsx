@@ -19,6 +19,8 @@ type View = { mode: "list"; cameBack: boolean } | { mode: "add" } | { mode: "edi
 
 const TITLES = { list: "Manage users", add: "Add user", edit: "Edit user" } as const;
 const WIDTHS = { list: 540, add: 460, edit: 460 } as const;
+/** Marks a row's "Edit" button. */
+const EDIT_ATTRIBUTE = "data-edit-user";
 // A row's height before it is measured: a 40 px avatar between 8 px paddings.
 const ROW_HEIGHT = 56;
 // The height of a windowed list: room for the bar, the list and a confirmation in the dialog.
@@ -46,6 +48,7 @@ export function PeopleManager({ initialMode, onClose }: PeopleManagerProps) {
   const confirmCancelRef = useRef<HTMLButtonElement>(null);
   const addButtonRef = useRef<HTMLButtonElement>(null);
   const confirmTextId = useId();
+  const rowNameId = useId();
 
   const users = useMemo(() => storedUsers.filter(isIdentified), [storedUsers]);
   // Only list mode draws rows, but a hook is called in every mode. A long list
@@ -77,6 +80,13 @@ export function PeopleManager({ initialMode, onClose }: PeopleManagerProps) {
     // The id and anything else the record carries stay as they were.
     editUser({ ...user, ...fields });
     backToList();
+  };
+
+  // The pressed "Switch to" leaves its row with the switch: the focus moves
+  // first to the row's "Edit", which stays.
+  const switchTo = (user: Identified, pressed: HTMLElement) => {
+    pressed.closest("li")?.querySelector<HTMLElement>(`[${EDIT_ATTRIBUTE}]`)?.focus();
+    switchUser(user.id);
   };
 
   const askDelete = (user: Identified) => {
@@ -123,29 +133,43 @@ export function PeopleManager({ initialMode, onClose }: PeopleManagerProps) {
           {rowWindow.rows.map(({ index, props }) => {
             const user = users[index];
             const isCurrent = user.id === currentUserId;
+            // The row's buttons say whose row they act on through their description.
+            const nameId = `${rowNameId}-${index}`;
             return (
               // Ids are not guaranteed unique in an imported file, so the position joins the key.
               <li key={`${index}:${user.id}`} className="user-row" {...props}>
                 <Avatar user={user} size={40} showStatus />
                 <div className="user-row-main">
                   <div className="user-row-name">
-                    <span>{userText(user, "displayName")}</span>
+                    <span id={nameId}>{userText(user, "displayName")}</span>
                     {isCurrent && <span className="you-tag">you</span>}
                   </div>
                   <div className="user-row-sub">{rowDetails(user)}</div>
                 </div>
                 <div className="user-row-actions">
                   {!isCurrent && (
-                    <button type="button" className="btn-ghost sm" onClick={() => switchUser(user.id)}>
+                    <button
+                      type="button"
+                      className="btn-ghost sm"
+                      aria-describedby={nameId}
+                      onClick={(event) => switchTo(user, event.currentTarget)}
+                    >
                       Switch to
                     </button>
                   )}
-                  <button type="button" className="btn-ghost sm" onClick={() => setView({ mode: "edit", user })}>
+                  <button
+                    type="button"
+                    className="btn-ghost sm"
+                    aria-describedby={nameId}
+                    {...{ [EDIT_ATTRIBUTE]: "" }}
+                    onClick={() => setView({ mode: "edit", user })}
+                  >
                     Edit
                   </button>
                   <button
                     type="button"
                     className="btn-ghost sm danger"
+                    aria-describedby={nameId}
                     disabled={lastUser}
                     title={lastUser ? "Can't delete the last user" : "Delete user"}
                     onClick={() => askDelete(user)}

@@ -133,6 +133,23 @@ describe("AppFrame routing", () => {
     expect(screen.getByRole("dialog", { name: "Manage users" })).toBeTruthy();
   });
 
+  it("draws the rail's user button anew for another person and gives the focus back to it", async () => {
+    const user = userEvent.setup({ delay: null });
+    renderApp();
+    const before = rail().getByRole("button", { name: "Tamsin Vale — switch user" });
+    before.focus();
+    await user.keyboard("{Enter}");
+    const manager = screen.getByRole("dialog", { name: "Manage users" });
+    const odile = within(manager)
+      .getAllByRole("listitem")
+      .find((row) => within(row).queryByText("Odile Marsh"))!;
+    await user.click(within(odile).getByRole("button", { name: "Switch to" }));
+    await user.keyboard("{Escape}");
+    const after = rail().getByRole("button", { name: "Odile Marsh — switch user" });
+    expect(after).not.toBe(before);
+    expect(document.activeElement).toBe(after);
+  });
+
   it("follows the workspace name in the search placeholder and changes nothing when typing there", async () => {
     const user = userEvent.setup({ delay: null });
     const app = renderApp();

@@ -2,6 +2,7 @@ import type { StoredWorkspace } from "../../store/model";
 import type { Identified } from "../../store/records";
 import { userText, workspaceLogo } from "../../store/records";
 import { Avatar } from "../shared/Avatar";
+import { FOCUS_RETURN_ATTRIBUTE } from "../shared/Modal";
 import { WorkspaceLogo } from "../shared/WorkspaceLogo";
 import { RAIL_ITEMS, type RailItemId } from "./routing";
 
@@ -44,7 +45,18 @@ export function NavRail({ workspace, currentUser, activeItem, onSelectItem, onOp
           🌙
         </button>
         {currentUser && (
-          <button type="button" className="rail-avatar" title={userLabel} aria-label={userLabel} onClick={onOpenUsers}>
+          // A new element for each person: WebKit sends no name change when
+          // the label of an element it already knows changes, so the focus
+          // would still announce the former user.
+          <button
+            key={currentUser.id}
+            type="button"
+            className="rail-avatar"
+            title={userLabel}
+            aria-label={userLabel}
+            {...{ [FOCUS_RETURN_ATTRIBUTE]: "rail-user" }}
+            onClick={onOpenUsers}
+          >
             <Avatar user={currentUser} size={30} showStatus />
           </button>
         )}

@@ -132,6 +132,33 @@ describe("Modal", () => {
     expect(document.activeElement).toBe(opener);
   });
 
+  it("makes everything beside the topmost dialog inert while shown, and gives it back on close", () => {
+    const inertBefore = document.body.appendChild(document.createElement("div"));
+    inertBefore.setAttribute("inert", "");
+    function Stack({ inner }: { inner: boolean }) {
+      return (
+        <Modal title="Outer" onClose={() => {}}>
+          {inner && <Modal title="Inner" onClose={() => {}} />}
+        </Modal>
+      );
+    }
+    const { container, rerender, unmount } = render(<Stack inner={false} />);
+    const inert = () =>
+      [container, screen.getByRole("dialog", { name: "Outer" }), screen.queryByRole("dialog", { name: "Inner" })].map(
+        (element) => element?.closest("[inert]") !== null && element !== null,
+      );
+    // The page, the outer dialog, the inner dialog.
+    expect(inert()).toEqual([true, false, false]);
+    rerender(<Stack inner />);
+    expect(inert()).toEqual([true, true, false]);
+    rerender(<Stack inner={false} />);
+    expect(inert()).toEqual([true, false, false]);
+    unmount();
+    expect(container.hasAttribute("inert")).toBe(false);
+    expect(inertBefore.hasAttribute("inert")).toBe(true);
+    inertBefore.remove();
+  });
+
   it("leaves the focus on a field the caller focused", () => {
     render(
       <Modal title="Rename" onClose={() => {}}>

@@ -1,5 +1,6 @@
 import { useEffect, useId, useLayoutEffect, useRef, useState, type KeyboardEvent, type ReactNode } from "react";
 import { createPortal } from "react-dom";
+import { inertOutside } from "./inertOutside";
 
 export interface ModalProps {
   title: ReactNode;
@@ -14,6 +15,12 @@ export interface ModalProps {
 let openings = 0;
 const openModals = new Set<number>();
 
+/**
+ * Names the job of a control that may be drawn anew while a dialog it opened
+ * is shown; the dialog then gives the focus back to the control of that name.
+ */
+export const FOCUS_RETURN_ATTRIBUTE = "data-focus-return";
+
 const FOCUSABLE =
   'a[href], button:not([disabled]), input:not([disabled]), select:not([disabled]), textarea:not([disabled]), [tabindex]:not([tabindex="-1"])';
 
@@ -25,6 +32,7 @@ const FOCUSABLE =
 export function Modal({ title, onClose, children, width = 460 }: ModalProps) {
   const titleId = useId();
   const boxRef = useRef<HTMLDivElement>(null);
+  const layerRef = useRef<HTMLDivElement>(null);
   const onCloseRef = useRef(onClose);
   onCloseRef.current = onClose;
   // Read while rendering, before a field inside the dialog takes the focus.
@@ -44,7 +52,11 @@ export function Modal({ title, onClose, children, width = 460 }: ModalProps) {
       onCloseRef.current();
     };
     document.addEventListener("keydown", onKeyDown);
+    // Released here, before the focus goes back (in a later effect's
+    // cleanup) to a control that would otherwise still be inert.
+    const release = layerRef.current ? inertOutside(layerRef.current, order) : () => {};
     return () => {
+      release();
       document.removeEventListener("keydown", onKeyDown);
       openModals.delete(order);
     };
@@ -55,7 +67,11 @@ export function Modal({ title, onClose, children, width = 460 }: ModalProps) {
     const box = boxRef.current;
     if (box && !box.contains(document.activeElement)) box.focus();
     return () => {
-      if (returnFocusTo instanceof HTMLElement && returnFocusTo.isConnected) returnFocusTo.focus();
+      if (!(returnFocusTo instanceof HTMLElement)) return;
+      // A control drawn anew meanwhile (for another person, say) stands in for the one gone.
+      const mark = returnFocusTo.getAttribute(FOCUS_RETURN_ATTRIBUTE);
+      const target = returnFocusTo.isConnected || mark === null ? returnFocusTo : document.querySelector(`[${FOCUS_RETURN_ATTRIBUTE}="${mark}"]`);
+      if (target instanceof HTMLElement && target.isConnected) target.focus();
     };
   }, [returnFocusTo]);
 
@@ -81,6 +97,7 @@ export function Modal({ title, onClose, children, width = 460 }: ModalProps) {
 
   return createPortal(
     <div
+      ref={layerRef}
       className="modal-backdrop"
       onMouseDown={(event) => {
         if (event.target === event.currentTarget) onClose();
