@@ -204,6 +204,47 @@ describe("Workspace menu", () => {
     expect(shownConversation()).toBe("channel:c_general");
   });
 
+  it("is a button with its expanded state, not a popup that engines call a combo box", async () => {
+    renderApp();
+    const title = sidebar().getByRole("button", { name: "Fernwick HQ", expanded: false });
+    expect(title.hasAttribute("aria-haspopup")).toBe(false);
+    await openMenu();
+    expect(title.getAttribute("aria-expanded")).toBe("true");
+    expect(title.getAttribute("aria-controls")).toBe(screen.getByRole("menu").id);
+  });
+
+  it.each([
+    ["Tab", "{Tab}", "Workspace settings"],
+    ["Shift+Tab", "{Shift>}{Tab}{/Shift}", "Tamsin Vale — switch user"],
+  ])("closes on %s and moves on from the title", async (_key, keys, next) => {
+    renderApp();
+    await openMenu();
+    await userEvent.setup({ delay: null }).keyboard(`{ArrowDown}${keys}`);
+    expect(screen.queryByRole("menu")).toBeNull();
+    expect(document.activeElement).toBe(screen.getByRole("button", { name: next }));
+  });
+
+  it.each([
+    ["a click outside", async () => {
+      await openMenu();
+      await userEvent.setup({ delay: null }).click(document.querySelector(".menu-scrim")!);
+    }],
+    ...["Workspace settings & logo", "Add user", "Edit / List users", "Switch user"].map((entry): [string, () => Promise<void>] => [
+      `Escape in the dialog of ${entry}`,
+      async () => {
+        await chooseMenuEntry(entry);
+        screen.getByRole("dialog");
+        await userEvent.setup({ delay: null }).keyboard("{Escape}");
+      },
+    ]),
+    ["an export", () => chooseMenuEntry("Export configuration…")],
+  ])("gives the focus back to the title after %s", async (_case, close) => {
+    renderApp({ services: { saveTextFile: async () => true } });
+    await close();
+    expect(screen.queryByRole("dialog")).toBeNull();
+    expect(document.activeElement).toBe(sidebar().getByRole("button", { name: "Fernwick HQ" }));
+  });
+
   it("exports the current state under a name made from the workspace", async () => {
     const saveTextFile = vi.fn(async (_text: string, _suggestedName: string) => true);
     renderApp({ services: { saveTextFile } });
@@ -349,13 +390,14 @@ describe("Import", () => {
     expect(within(dialog).getByText("Couldn't load that file.")).toBeTruthy();
   });
 
-  it("does nothing when the chooser is cancelled", async () => {
+  it("does nothing when the chooser is cancelled, and the focus stays on the menu's title", async () => {
     const app = withFiles(null);
     const before = app.state();
     await chooseMenuEntry("Import configuration…");
     await act(async () => {});
     expect(screen.queryByRole("dialog")).toBeNull();
     expect(app.state()).toBe(before);
+    expect(document.activeElement).toBe(sidebar().getByRole("button", { name: "Fernwick HQ" }));
   });
 
   it("lets a newer choice win over an older one that finishes later", async () => {
