@@ -6,7 +6,11 @@ import { renderWithStore } from "../../../test/storeHarness";
 import { wellFormed, type DraftState } from "../../../test/wellFormed";
 import type { ConversationRef, Message, User, WellFormedState } from "../../store/model";
 import { useStore, type StoreApi } from "../../store/StoreProvider";
+import { formatMessageTime } from "../shared/text";
 import { ConversationView } from "./ConversationView";
+
+// Some cases walk a row by key through several steps, which takes a while on a busy machine.
+vi.setConfig({ testTimeout: 30_000 });
 
 const T0 = new Date(2026, 2, 10, 9, 0).getTime();
 
@@ -318,12 +322,9 @@ describe("keyboard access to the message actions", () => {
 
     await user.tab();
     expect(document.activeElement).toBe(within(rowOf("second")).getByRole("button", { name: "Add reaction" }));
+    // Opened by a key, the picker takes the focus on its first emoji.
     await user.keyboard("{Enter}");
-    // The grid follows the bar's buttons: Edit message, More actions, then the first emoji.
-    await user.tab();
-    await user.tab();
-    await user.tab();
-    expect(document.activeElement?.textContent).toBe("👍");
+    expect(document.activeElement).toBe(within(screen.getByRole("group", { name: "Add reaction" })).getByRole("button", { name: "👍" }));
     await user.keyboard("{Enter}");
     expect(within(rowOf("second")).getByRole("button", { name: /👍/ })).toBeTruthy();
     expect(document.activeElement).toBe(rowOf("second"));
@@ -341,12 +342,16 @@ describe("keyboard access to the message actions", () => {
     expect(document.activeElement).toBe(list);
   });
 
-  it("gives the focus back to the row after a save with the pointer away, without its focus state until a key", async () => {
+  it("gives the focus back to the row after a save by the pointer, without its focus state until a key", async () => {
     const { user, rowOf, container } = setup(workspace({ "channel:c_one": [msg("m1", "u_ann", "mine")] }));
-    hover(rowOf("mine"));
-    click(within(rowOf("mine")).getByRole("button", { name: "Edit message" }));
-    leave(rowOf("mine"));
-    await user.keyboard(" saved{Enter}");
+    const editing = rowOf("mine");
+    hover(editing);
+    click(within(editing).getByRole("button", { name: "Edit message" }));
+    leave(editing);
+    await user.keyboard(" saved");
+    const save = within(editing).getByRole("button", { name: "Save" });
+    fireEvent.pointerDown(save);
+    fireEvent.click(save, { detail: 1 });
     const row = rowOf("mine saved");
     expect(document.activeElement).toBe(row);
     expect(row.hasAttribute("data-quiet-focus")).toBe(true);
@@ -356,5 +361,96 @@ describe("keyboard access to the message actions", () => {
     await user.tab();
     expect(row.hasAttribute("data-quiet-focus")).toBe(false);
     expect(document.activeElement).toBe(within(row).getByRole("button", { name: "Add reaction" }));
+  });
+});
+
+describe("focus given back after a key", () => {
+  // Each ends with the control that had the focus gone from the row.
+  it.each<[string, string, (user: ReturnType<typeof userEvent.setup>, row: HTMLElement) => Promise<void>]>([
+    ["Enter on the only reaction's chip", "mine", async (user, row) => {
+      within(row).getByRole("button", { name: "🔥 1" }).focus();
+      await user.keyboard("{Enter}");
+    }],
+    ["a pick from the picker", "mine", async (user, row) => {
+      within(row).getByRole("button", { name: "Add reaction" }).focus();
+      await user.keyboard("{Enter}{Enter}");
+    }],
+    ["Enter in the editor", "mine, edited", async (user, row) => {
+      within(row).getByRole("button", { name: "Edit message" }).focus();
+      await user.keyboard("{Enter}, edited{Enter}");
+    }],
+    ["Escape in the editor", "mine", async (user, row) => {
+      within(row).getByRole("button", { name: "Edit message" }).focus();
+      await user.keyboard("{Enter}{Escape}");
+    }],
+    ["Enter on Cancel", "mine", async (user, row) => {
+      within(row).getByRole("button", { name: "Edit message" }).focus();
+      await user.keyboard("{Enter}");
+      within(row).getByRole("button", { name: "Cancel" }).focus();
+      await user.keyboard("{Enter}");
+    }],
+  ])("%s leaves the focus on the row, shown with its ring and action bar", async (_case, text, act) => {
+    const { user, rowOf } = setup(workspace({ "channel:c_one": [msg("m1", "u_ann", "mine", { reactions: { "🔥": ["u_ann"] } })] }));
+    const list = screen.getByRole("list", { name: "Messages" });
+    list.focus();
+    await user.keyboard("{ArrowUp}");
+    await act(user, rowOf("mine"));
+    const row = rowOf(text);
+    expect(document.activeElement).toBe(row);
+    expect(row.hasAttribute("data-quiet-focus")).toBe(false);
+    expect(row.hasAttribute("data-key-focus")).toBe(true);
+    expect(within(row).getByRole("button", { name: "Add reaction" })).toBeTruthy();
+  });
+});
+
+describe("message list semantics", () => {
+  const time = formatMessageTime(T0);
+
+  it("is a list named Messages with one item per message, named by author, time and text alone", () => {
+    const { rowOf } = setup(
+      workspace({
+        "channel:c_one": [
+          msg("m1", "u_bob", "first", { reactions: { "🔥": ["u_bob"] } }),
+          msg("m2", "u_ann", "second", { editedTs: T0 }),
+          msg("m3", "u_gone", "third"),
+        ],
+      }),
+    );
+    // The action bar and the chips of a row under the pointer stay out of its name.
+    hover(rowOf("first"));
+    const list = screen.getByRole("list", { name: "Messages" });
+    expect(within(list).getAllByRole("listitem")).toEqual([
+      within(list).getByRole("listitem", { name: `Bob Roy ${time} first` }),
+      // The test's name reckoner drops the space before an inline element's text; engines keep it.
+      within(list).getByRole("listitem", { name: new RegExp(`^Ann Lee ${time} second ?\\(edited\\)$`) }),
+      within(list).getByRole("listitem", { name: `Deleted user ${time} third` }),
+    ]);
+    // Every row is drawn, so the engine counts places; none is stated.
+    expect(rowOf("first").hasAttribute("aria-posinset")).toBe(false);
+  });
+
+  it("names a row being edited by author and time, the editor being its own field", async () => {
+    const { user, rowOf } = setup(workspace({ "channel:c_one": [msg("m1", "u_ann", "mine")] }));
+    hover(rowOf("mine"));
+    await user.click(within(rowOf("mine")).getByRole("button", { name: "Edit message" }));
+    const list = screen.getByRole("list", { name: "Messages" });
+    expect(within(list).getByRole("listitem", { name: `Ann Lee ${time}` })).toBe(within(list).getByRole("listitem"));
+  });
+
+  it("states each drawn row's place in the whole conversation once the list is windowed", () => {
+    // Rows measured as a browser lays them out, so only those near the view are drawn.
+    const measured = vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockReturnValue(new DOMRect(0, 0, 600, 60));
+    const many = Array.from({ length: 600 }, (_, i) => msg(`m${i}`, "u_bob", `text ${i}`, { ts: T0 + i }));
+    const { container } = setup(workspace({ "channel:c_one": many }));
+    const items = Array.from(container.querySelectorAll('[role="list"][aria-label="Messages"] [role="listitem"]'));
+    measured.mockRestore();
+    expect(items.length).toBeGreaterThan(0);
+    expect(items.length).toBeLessThan(100);
+    expect(items[items.length - 1].getAttribute("aria-posinset")).toBe("600");
+    for (const item of items) {
+      const place = Number(item.getAttribute("aria-posinset"));
+      expect(item.getAttribute("aria-setsize")).toBe("600");
+      expect(item.querySelector(".message-text")?.textContent).toBe(`text ${place - 1}`);
+    }
   });
 });

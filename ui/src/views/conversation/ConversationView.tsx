@@ -107,15 +107,18 @@ export function ConversationView({ activeConversation }: { activeConversation: C
   const isDm = activeConversation.type === "dm";
   const intro = useMemo(
     () => (
+      // The intro stands as text at the head of the message list, which may
+      // hold list items alone: the heading is drawn as one but not announced
+      // as one (the header's title is), and the avatars repeat its names.
       <div className="conv-intro">
         {isDm && (
-          <div className="intro-avatars">
+          <div className="intro-avatars" aria-hidden="true">
             {info.others.slice(0, 4).map((user, index) => (
               <Avatar key={index} user={user} size={48} />
             ))}
           </div>
         )}
-        <h2>{info.introHeading}</h2>
+        <h2 role="none">{info.introHeading}</h2>
         <p>{info.introText}</p>
       </div>
     ),

@@ -114,9 +114,13 @@ export const MessageList = memo(function MessageList({
     focusMessage(next);
   };
 
+  // Every row of a full list is in the document, where engines count places
+  // themselves; a windowed list states each drawn row's place in the whole.
+  const setSize = rowWindow.windowed ? lastMessagePosition(entries) : undefined;
   const entry = (index: number) => (
     <Entry
       entry={entries[index]}
+      setSize={setSize}
       intro={intro}
       usersById={usersById}
       currentUserId={currentUserId}
@@ -127,10 +131,11 @@ export const MessageList = memo(function MessageList({
     />
   );
   return (
-    <div className="messages" ref={scroller} tabIndex={0} aria-label="Messages" onKeyDown={moveFocus}>
-      <div className={rowWindow.windowed ? "message-window windowed" : "message-window"} {...rowWindow.listProps}>
+    // One list item per message; the intro and the day labels stand in it as text.
+    <div className="messages" ref={scroller} role="list" tabIndex={0} aria-label="Messages" onKeyDown={moveFocus}>
+      <div className={rowWindow.windowed ? "message-window windowed" : "message-window"} role="none" {...rowWindow.listProps}>
         {rowWindow.rows.map(({ index, key, props }) => (
-          <div key={key} className="message-entry" {...props}>
+          <div key={key} className="message-entry" role="none" {...props}>
             {entry(index)}
           </div>
         ))}
@@ -139,11 +144,22 @@ export const MessageList = memo(function MessageList({
   );
 });
 
-interface EntryProps extends Omit<MessageListProps, "items" | "storedCount"> {
-  entry: ListEntry;
+/** The place of the last message in the conversation: the number of messages. */
+function lastMessagePosition(entries: readonly ListEntry[]): number {
+  for (let index = entries.length - 1; index >= 0; index--) {
+    const entry = entries[index];
+    if (entry.kind === "message") return entry.position;
+  }
+  return 0;
 }
 
-function Entry({ entry, intro, usersById, currentUserId, actions, pointerRow, editing, picker }: EntryProps) {
+interface EntryProps extends Omit<MessageListProps, "items" | "storedCount"> {
+  entry: ListEntry;
+  /** The number of messages, for rows that state their place; none when the engine counts. */
+  setSize: number | undefined;
+}
+
+function Entry({ entry, setSize, intro, usersById, currentUserId, actions, pointerRow, editing, picker }: EntryProps) {
   if (entry.kind === "intro") return intro;
   if (entry.kind === "divider") {
     return (
@@ -152,12 +168,14 @@ function Entry({ entry, intro, usersById, currentUserId, actions, pointerRow, ed
       </div>
     );
   }
-  const { key, message } = entry;
+  const { key, message, position } = entry;
   const authorId = messageAuthorId(message);
   return (
     <MessageRow
       message={message}
       rowId={key}
+      position={position}
+      setSize={setSize}
       author={authorId === undefined ? undefined : usersById.get(authorId)}
       usersById={usersById}
       currentUserId={currentUserId}

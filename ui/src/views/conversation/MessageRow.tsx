@@ -1,4 +1,4 @@
-import { memo, useLayoutEffect, useRef, type FocusEvent, type KeyboardEvent } from "react";
+import { memo, useId, useLayoutEffect, useRef, useState, type FocusEvent, type KeyboardEvent, type MouseEvent } from "react";
 import type { Identified } from "../../store/records";
 import { isEdited, messageText, messageTs, reactionsOf, userText, type ShownMessage } from "../../store/records";
 import { Avatar } from "../shared/Avatar";
@@ -17,6 +17,12 @@ export const ROW_ATTRIBUTE = "data-message-row";
 /** Marks a row that holds the focus only so the next key goes on from it: it shows no focus state. */
 const QUIET_FOCUS_ATTRIBUTE = "data-quiet-focus";
 
+/**
+ * Marks a row given the focus back after a key: it shows its ring whether or
+ * not the engine's `:focus-visible` counts a focus moved by script.
+ */
+const KEY_FOCUS_ATTRIBUTE = "data-key-focus";
+
 /** What a row can ask of the view; one stable object shared by every row of a conversation. */
 export interface RowActions {
   pointerEnter(rowId: string): void;
@@ -33,6 +39,10 @@ export interface RowActions {
 export interface MessageRowProps {
   message: ShownMessage;
   rowId: string;
+  /** The message's place in the whole conversation, from 1. */
+  position: number;
+  /** The number of messages, given when not every row is drawn; then the row states its place. */
+  setSize?: number;
   /** The author, or undefined when no user has the message's author id. */
   author: Identified | undefined;
   usersById: ReadonlyMap<string, Identified>;
@@ -51,6 +61,8 @@ export interface MessageRowProps {
 export const MessageRow = memo(function MessageRow({
   message,
   rowId,
+  position,
+  setSize,
   author,
   usersById,
   currentUserId,
@@ -66,26 +78,45 @@ export const MessageRow = memo(function MessageRow({
 
   // Keyboard focus in a row counts like the pointer over it, so the action
   // bar can be reached with Tab (a mouse press focuses only where the pointer
-  // already is). When a press inside the row ends in its own editor or picker
-  // closing, the focus would fall to the page: it goes back to the row
-  // instead, but quietly, showing neither ring nor bar until the next key
-  // pressed there, as the ring of `:focus-visible` stays off after a mouse press.
+  // already is). When a press inside the row ends in the control it came from
+  // going away (the editor or picker closing, the last chip of a reaction
+  // taken back), the focus would fall to the page: it goes back to the row
+  // instead. After a key it shows there with the bar, as any keyboard focus
+  // does; after a pointer press quietly, showing neither ring nor bar until
+  // the next key pressed there, as the ring of `:focus-visible` stays off
+  // after a mouse press.
   const row = useRef<HTMLDivElement>(null);
-  const refocus = useRef(false);
+  const byKey = useRef(false);
+  const refocus = useRef<"shown" | "quiet" | null>(null);
   const keepingFocus = (act: () => void) => {
-    refocus.current = row.current?.contains(document.activeElement) ?? false;
+    const inRow = row.current?.contains(document.activeElement) ?? false;
+    refocus.current = !inRow ? null : byKey.current ? "shown" : "quiet";
     act();
   };
   useLayoutEffect(() => {
-    if (!refocus.current) return;
-    refocus.current = false;
+    const how = refocus.current;
+    if (!how) return;
+    refocus.current = null;
     const element = row.current;
     if (!element || element.contains(document.activeElement)) return;
+    if (how === "shown") {
+      element.removeAttribute(QUIET_FOCUS_ATTRIBUTE);
+      element.setAttribute(KEY_FOCUS_ATTRIBUTE, "");
+      element.focus({ preventScroll: true });
+      return;
+    }
     element.setAttribute(QUIET_FOCUS_ATTRIBUTE, "");
     element.focus({ preventScroll: true });
     // The bar stays only while the pointer is over the row.
     if (!element.matches(":hover")) actions.pointerLeave(rowId);
   });
+  // Opened by a key, the picker takes the focus on its first emoji.
+  const [pickerByKey, setPickerByKey] = useState(false);
+  const togglePicker = (event: MouseEvent<HTMLButtonElement>) => {
+    // A click that a key made has no pointer presses behind it.
+    setPickerByKey(event.detail === 0);
+    actions.togglePicker(rowId);
+  };
   const focusArrives = (event: FocusEvent<HTMLDivElement>) => {
     if (!event.currentTarget.hasAttribute(QUIET_FOCUS_ATTRIBUTE)) actions.pointerEnter(rowId);
   };
@@ -96,21 +127,33 @@ export const MessageRow = memo(function MessageRow({
     actions.pointerEnter(rowId);
   };
   const focusLeaves = (event: FocusEvent<HTMLDivElement>) => {
+    event.currentTarget.removeAttribute(KEY_FOCUS_ATTRIBUTE);
     if (event.currentTarget.contains(event.relatedTarget)) return;
     event.currentTarget.removeAttribute(QUIET_FOCUS_ATTRIBUTE);
     actions.pointerLeave(rowId);
   };
 
+  // Named by author, time and text alone, not by the chips and the bar.
+  const ids = useId();
+  const [authorId, timeId, textId] = [`${ids}-author`, `${ids}-time`, `${ids}-text`];
+  const labelledBy = isEditing ? `${authorId} ${timeId}` : `${authorId} ${timeId} ${textId}`;
+
   return (
     <div
       className="message"
       ref={row}
+      role="listitem"
+      aria-labelledby={labelledBy}
+      aria-posinset={setSize === undefined ? undefined : position}
+      aria-setsize={setSize}
       tabIndex={-1}
       {...{ [ROW_ATTRIBUTE]: "" }}
       onMouseEnter={() => actions.pointerEnter(rowId)}
       onMouseLeave={() => actions.pointerLeave(rowId)}
       onFocus={focusArrives}
       onBlur={focusLeaves}
+      onKeyDownCapture={() => (byKey.current = true)}
+      onPointerDownCapture={() => (byKey.current = false)}
       onKeyDown={keyPressed}
     >
       {author ? (
@@ -120,8 +163,12 @@ export const MessageRow = memo(function MessageRow({
       )}
       <div className="message-body">
         <div className="message-meta">
-          <span className="message-author">{authorName}</span>
-          <span className="message-time">{formatMessageTime(messageTs(message))}</span>
+          <span className="message-author" id={authorId}>
+            {authorName}
+          </span>
+          <span className="message-time" id={timeId}>
+            {formatMessageTime(messageTs(message))}
+          </span>
         </div>
         {isEditing ? (
           <MessageEditor
@@ -130,7 +177,7 @@ export const MessageRow = memo(function MessageRow({
             onCancel={() => keepingFocus(actions.cancelEdit)}
           />
         ) : (
-          <div className="message-text">
+          <div className="message-text" id={textId}>
             {text}
             {isEdited(message) && <span className="msg-edited"> (edited)</span>}
           </div>
@@ -139,7 +186,7 @@ export const MessageRow = memo(function MessageRow({
           reactions={reactionsOf(message)}
           usersById={usersById}
           currentUserId={currentUserId}
-          onToggle={(emoji) => actions.react(message, emoji)}
+          onToggle={(emoji) => keepingFocus(() => actions.react(message, emoji))}
         />
       </div>
       {showActions && (
@@ -151,7 +198,7 @@ export const MessageRow = memo(function MessageRow({
             aria-label="Add reaction"
             aria-expanded={isPickerOpen}
             {...{ [ADD_REACTION_ATTRIBUTE]: "" }}
-            onClick={() => actions.togglePicker(rowId)}
+            onClick={togglePicker}
           >
             <IconSmile size={16} />
           </button>
@@ -169,7 +216,9 @@ export const MessageRow = memo(function MessageRow({
           <button type="button" className="msg-action-btn" title="More actions" aria-label="More actions">
             <IconDots size={16} />
           </button>
-          {isPickerOpen && <EmojiPicker onPick={(emoji) => keepingFocus(() => actions.pick(message, emoji))} />}
+          {isPickerOpen && (
+            <EmojiPicker takeFocus={pickerByKey} onPick={(emoji) => keepingFocus(() => actions.pick(message, emoji))} />
+          )}
         </div>
       )}
     </div>

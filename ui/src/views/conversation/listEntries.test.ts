@@ -29,7 +29,9 @@ describe("listEntries", () => {
       "c",
     ]);
     expect(new Set(entries.map((entry) => entry.key)).size).toBe(entries.length);
-    expect(entries[5]).toEqual({ kind: "message", key: ids[2], message: list[2] });
+    expect(entries[5]).toEqual({ kind: "message", key: ids[2], message: list[2], position: 3 });
+    // Places count messages alone, across days: the dividers and the intro take none.
+    expect(entries.map((entry) => (entry.kind === "message" ? entry.position : 0))).toEqual([0, 0, 1, 2, 0, 3, 4]);
   });
 
   it("is the intro alone for a conversation without messages", () => {
@@ -44,7 +46,7 @@ describe("listEntries", () => {
     const sent = nextListModel(model, [...list, message("new", NOW, { text: "sent" })], NOW);
     const afterSend = listEntries(sent.items);
     expect(afterSend).toHaveLength(before.length + 1);
-    expect(afterSend[afterSend.length - 1]).toMatchObject({ kind: "message", key: "new", message: { text: "sent" } });
+    expect(afterSend[afterSend.length - 1]).toMatchObject({ kind: "message", key: "new", message: { text: "sent" }, position: 121 });
     expect(afterSend[2]).toBe(before[2]);
 
     const edited = [...sent.list];
@@ -58,7 +60,12 @@ describe("listEntries", () => {
 });
 
 describe("estimateEntrySize", () => {
-  const row = (extra: Record<string, unknown>): ListEntry => ({ kind: "message", key: "m", message: message("m", NOW, extra) });
+  const row = (extra: Record<string, unknown>): ListEntry => ({
+    kind: "message",
+    key: "m",
+    message: message("m", NOW, extra),
+    position: 1,
+  });
   const oneLine = estimateEntrySize(row({ text: "short" }));
 
   it.each([

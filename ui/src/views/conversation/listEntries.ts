@@ -6,7 +6,8 @@ import type { ListItem, MessageBlock } from "./blocks";
 export type ListEntry =
   | { kind: "intro"; key: string }
   | { kind: "divider"; key: string; label: string }
-  | { kind: "message"; key: string; message: ShownMessage };
+  /** `position`: the message's place in the whole conversation, from 1. */
+  | { kind: "message"; key: string; message: ShownMessage; position: number };
 
 /** The intro's key: no row id or divider key can be the same text. */
 export const INTRO_KEY = "intro";
@@ -39,7 +40,7 @@ function blockEntries(block: MessageBlock): ListEntry[] {
   let entries = entriesByBlock.get(block);
   if (!entries) {
     const { messages, rowIds } = block;
-    entries = messages.map((message, i): ListEntry => ({ kind: "message", key: rowIds[i], message }));
+    entries = messages.map((message, i): ListEntry => ({ kind: "message", key: rowIds[i], message, position: block.start + i + 1 }));
     entriesByBlock.set(block, entries);
   }
   return entries;
