@@ -39,11 +39,11 @@ describe("keyboard only", () => {
     const page = await app.open();
     await page.locator(".messages").waitFor();
 
-    // The workspace menu: opened from its title (the workspace name), the focus cycles inside it.
+    // The workspace menu: opened from its title (the workspace name), the arrows cycle inside it.
     await pressUntil(page, "Fernwick HQ");
     await page.keyboard.press("Enter");
     expect(await focused(page)).toBe("Workspace settings & logo");
-    for (let i = 0; i < 7; i++) await page.keyboard.press("Tab");
+    for (let i = 0; i < 7; i++) await page.keyboard.press("ArrowDown");
     expect(await focused(page)).toBe("Workspace settings & logo");
     await page.keyboard.press("Escape");
     expect(await page.getByRole("menu").count()).toBe(1);

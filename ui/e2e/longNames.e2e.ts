@@ -110,6 +110,11 @@ describe.each(LONG_NAMES)("a long name (%s)", (kind, name) => {
       [".modal .form-actions button", ".modal"],
       [".modal-head .icon-btn", ".modal"],
     ]);
+    // The handle stays readable beside a long name: whole, or cut at a good width.
+    const handles = await dialog.locator(".compose-handle").evaluateAll((spans) =>
+      spans.map((span) => ({ shown: span.clientWidth, whole: span.scrollWidth })),
+    );
+    for (const { shown, whole } of handles) expect(shown).toBeGreaterThanOrEqual(Math.min(whole, 80));
   });
 
   it("keeps the people list, its delete confirmation and the edit form in place", async () => {
