@@ -5,6 +5,7 @@ import { createSeedState } from "../store/seed";
 import { CreateChannelDialog } from "./CreateChannelDialog";
 import { renderWithStore } from "../../test/storeHarness";
 import { editableSeed, wellFormed } from "../../test/wellFormed";
+import { captionTexts } from "../../test/fieldCaptions";
 
 function open(state = createSeedState()) {
   const onClose = vi.fn();
@@ -17,6 +18,13 @@ const nameField = () => screen.getByRole<HTMLInputElement>("textbox", { name: "N
 const topicField = () => screen.getByRole<HTMLInputElement>("textbox", { name: "Topic (optional)" });
 
 describe("CreateChannelDialog", () => {
+  it("names its fields by their captions alone, not by the placeholder or the typed text", async () => {
+    const { user } = open();
+    await user.type(nameField(), "marketing");
+    expect(captionTexts(nameField())).toEqual(["Name"]);
+    expect(captionTexts(topicField())).toEqual(["Topic (optional)"]);
+  });
+
   it("opens as a modal dialog with the focus in the name field", () => {
     open();
     expect(screen.getByRole("dialog", { name: "Create a channel" }).getAttribute("aria-modal")).toBe("true");

@@ -6,6 +6,7 @@ import { AVATAR_COLORS } from "../store/model";
 import type { ChosenFile } from "../platform/services";
 import { chosenFile, PNG_BYTES, PNG_DATA_URL, renderWithStore, type HarnessOptions } from "../../test/storeHarness";
 import { UserForm } from "./UserForm";
+import { captionTexts } from "../../test/fieldCaptions";
 
 const ODILE: User = {
   id: "u_odile",
@@ -108,6 +109,19 @@ describe("UserForm entries", () => {
     if (fullName) await user.type(field("Full name"), fullName);
     if (userName) await user.type(field("Username"), userName);
     expect(preview().getAttribute("data-initials")).toBe(initials);
+  });
+});
+
+describe("UserForm field names", () => {
+  it("names every field by its caption alone, also when filled", () => {
+    open(ODILE);
+    const fields: [role: string, name: string][] = [
+      ["textbox", "Full name"],
+      ["textbox", "Username"],
+      ["textbox", "Title"],
+      ["combobox", "Status"],
+    ];
+    for (const [role, name] of fields) expect(captionTexts(screen.getByRole(role, { name }))).toEqual([name]);
   });
 });
 

@@ -5,6 +5,7 @@ import type { ChosenFile } from "../platform/services";
 import { chosenFile, PNG_BYTES, PNG_DATA_URL, renderWithStore, type HarnessOptions } from "../../test/storeHarness";
 import { WorkspaceSettingsDialog } from "./WorkspaceSettingsDialog";
 import { editableSeed } from "../../test/wellFormed";
+import { captionTexts } from "../../test/fieldCaptions";
 
 const STORED_LOGO = "data:image/svg+xml;base64,PHN2Zy8+";
 
@@ -24,6 +25,12 @@ const errorText = () => screen.queryByRole("alert")?.textContent ?? null;
 const png = () => chosenFile("logo.png", "image/png", PNG_BYTES);
 
 describe("WorkspaceSettingsDialog", () => {
+  it("names the name field by its caption alone, not by the name in it", () => {
+    open();
+    expect(nameField().value).toBe("Fernwick HQ");
+    expect(captionTexts(nameField())).toEqual(["Workspace name"]);
+  });
+
   it("starts from the stored name with the focus in it, and shows the hint", () => {
     open();
     expect(screen.getByRole("dialog", { name: "Workspace settings" })).toBeTruthy();
