@@ -75,6 +75,16 @@ describe(`people manager with ${USERS.toLocaleString("en-US")} users`, () => {
     expect(users.at(-1)?.displayName).toBe("Person 19993");
   });
 
+  it("wraps Shift+Tab from the dialog's start to the last row's last control, not to the last row in view", async () => {
+    const page = await openRoster();
+    const dialog = await openPeopleManager(page);
+    await dialog.waitFor();
+    // The dialog itself holds the focus when it opens.
+    await page.keyboard.press("Shift+Tab");
+    await expect.poll(() => focusedPlace(page)).toBe(String(USERS));
+    expect(await page.evaluate(() => document.activeElement?.textContent)).toBe("Delete");
+  });
+
   it("moves between rows by keyboard: End to the last, arrows one by one, Home back to the first", async () => {
     const page = await openRoster();
     const dialog = await openPeopleManager(page);
@@ -147,9 +157,18 @@ describe(`new-message list with ${USERS.toLocaleString("en-US")} users`, () => {
     await dialog.getByRole("button", { name: "Start message" }).click();
     await dialog.waitFor({ state: "detached" });
     expect(await page.locator(".conv-title").textContent()).toBe("Person 19994");
-    // Its row, far down the sidebar, is drawn as the active one once scrolled to.
-    await page.locator(".sidebar-scroll").evaluate((element) => (element.scrollTop = element.scrollHeight));
-    expect(await page.locator(".sidebar .dm-item.active").getAttribute("aria-label")).toBe("Person 19994");
+    // Its row, far down the sidebar, is brought into view as the active one.
+    const active = page.locator(".sidebar .dm-item.active");
+    await active.waitFor();
+    expect(await active.getAttribute("aria-label")).toBe("Person 19994");
+    await expect
+      .poll(() =>
+        active.evaluate((row) => {
+          const [box, pane] = [row.getBoundingClientRect(), row.closest(".sidebar-scroll")!.getBoundingClientRect()];
+          return box.top >= pane.top && box.bottom <= pane.bottom;
+        }),
+      )
+      .toBe(true);
   });
 });
 

@@ -53,12 +53,16 @@ export function PeopleManager({ initialMode, onClose }: PeopleManagerProps) {
   const users = useMemo(() => storedUsers.filter(isIdentified), [storedUsers]);
   // Only list mode draws rows, but a hook is called in every mode. A long list
   // scrolls by itself, so the bar above and a confirmation below stay in view.
+  // The last row stays drawn: the dialog's Shift+Tab from its start wraps to
+  // the last control, which is then the list's real end, not the last row in view.
+  const lastRow = useMemo(() => [users.length - 1], [users.length]);
   const rowWindow = useRowWindow({
     count: users.length,
     estimateSize: ROW_HEIGHT,
     gap: 2,
     scroller: "list",
     maxHeight: LONG_LIST_HEIGHT,
+    keep: lastRow,
   });
   // The stored record, so the question names the user as last saved.
   const pendingShown = pending === null ? undefined : users.find((user) => user.id === pending.id);

@@ -239,6 +239,12 @@ export function useRowWindow({
     return () => observer.disconnect();
   }, [windowed, list, scrollElementOf]);
 
+  /** Scrolls row `index` into view, drawing it first when it is out of the drawn window. */
+  const scrollToRow = (index: number) => {
+    if (windowed) virtualizer.scrollToIndex(index, { align: "auto" });
+    else list?.querySelector<HTMLElement>(`[${INDEX_ATTRIBUTE}="${index}"]`)?.scrollIntoView?.({ block: "nearest" });
+  };
+
   /**
    * Moves the focus into row `index`, drawing it first when it is out of the
    * drawn window; `pick` chooses the element inside the row's box to focus.
@@ -327,6 +333,7 @@ export function useRowWindow({
     rows,
     spacerStyle,
     focusRow,
+    scrollToRow,
     listProps: { ref: attachList, style: listStyle, onFocus, onBlur, ...(moveByKeys ? { onKeyDown } : {}) },
   };
 }

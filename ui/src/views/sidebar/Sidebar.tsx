@@ -133,6 +133,19 @@ export function Sidebar({ activeConversation, onSelect, onOpenPeopleManager, onO
   const { groupRows, personRows } = useDmRows({ users, dmGroups, currentUserId });
   const dmRows = useMemo(() => [...groupRows, ...personRows], [groupRows, personRows]);
 
+  // The selected row of each section, which the section brings into view when it changes.
+  const selectedChannel = useMemo(
+    () =>
+      activeConversation.type === "channel"
+        ? channels.findIndex((channel) => channelText(channel, "id") === activeConversation.id)
+        : -1,
+    [activeConversation, channels],
+  );
+  const selectedDm = useMemo(
+    () => (activeKey === null ? -1 : dmRows.findIndex((row) => dmKey(row.memberIds) === activeKey)),
+    [activeKey, dmRows],
+  );
+
   return (
     <aside className="sidebar" aria-label="Sidebar">
       <div className="workspace-head">
@@ -222,6 +235,7 @@ export function Sidebar({ activeConversation, onSelect, onOpenPeopleManager, onO
         >
           <SidebarRowList
             count={channels.length}
+            selectedIndex={selectedChannel}
             renderRow={(index, place) => {
               const channel = channels[index];
               const id = channelText(channel, "id");
@@ -253,6 +267,7 @@ export function Sidebar({ activeConversation, onSelect, onOpenPeopleManager, onO
         >
           <SidebarRowList
             count={dmRows.length}
+            selectedIndex={selectedDm}
             renderRow={(index, place) => {
               const row = dmRows[index];
               return (
