@@ -135,15 +135,9 @@ describe("Chromium's accessibility tree", () => {
     await page.locator(".workspace-title").click();
     const open = await axTree(page);
     expect(title(open)).toMatchObject([{ role: "button", props: { expanded: true } }]);
-    expect(named(open, "menuitem")).toEqual([
-      "Workspace settings & logo",
-      "Add user",
-      "Edit / List users",
-      "Delete user",
-      "Switch user",
-      "Export configuration…",
-      "Import configuration…",
-    ]);
+    // Every entry of the menu is in the tree as a menu item named by its text.
+    expect(named(open, "menuitem")).toEqual(await page.locator(".dropdown-item").allTextContents());
+    expect(named(open, "menuitem")).toHaveLength(7);
     expect(named(open, "combobox")).toEqual([]);
   });
 

@@ -365,36 +365,19 @@ describe("keyboard access to the message actions", () => {
 });
 
 describe("focus given back after a key", () => {
-  // Each ends with the control that had the focus gone from the row.
-  it.each<[string, string, (user: ReturnType<typeof userEvent.setup>, row: HTMLElement) => Promise<void>]>([
-    ["Enter on the only reaction's chip", "mine", async (user, row) => {
-      within(row).getByRole("button", { name: "🔥 1" }).focus();
-      await user.keyboard("{Enter}");
-    }],
-    ["a pick from the picker", "mine", async (user, row) => {
-      within(row).getByRole("button", { name: "Add reaction" }).focus();
-      await user.keyboard("{Enter}{Enter}");
-    }],
-    ["Enter in the editor", "mine, edited", async (user, row) => {
-      within(row).getByRole("button", { name: "Edit message" }).focus();
-      await user.keyboard("{Enter}, edited{Enter}");
-    }],
-    ["Escape in the editor", "mine", async (user, row) => {
-      within(row).getByRole("button", { name: "Edit message" }).focus();
-      await user.keyboard("{Enter}{Escape}");
-    }],
-    ["Enter on Cancel", "mine", async (user, row) => {
-      within(row).getByRole("button", { name: "Edit message" }).focus();
-      await user.keyboard("{Enter}");
-      within(row).getByRole("button", { name: "Cancel" }).focus();
-      await user.keyboard("{Enter}");
-    }],
-  ])("%s leaves the focus on the row, shown with its ring and action bar", async (_case, text, act) => {
+  // Each starts on a control of the row and ends with the control that had the focus gone.
+  it.each([
+    ["Enter on the only reaction's chip", "🔥 1", "{Enter}", "mine"],
+    ["a pick from the picker", "Add reaction", "{Enter}{Enter}", "mine"],
+    ["Enter in the editor", "Edit message", "{Enter}, edited{Enter}", "mine, edited"],
+    ["Escape in the editor", "Edit message", "{Enter}{Escape}", "mine"],
+    ["Enter on Cancel", "Edit message", "{Enter}{Tab}{Enter}", "mine"],
+  ])("%s leaves the focus on the row, shown with its ring and action bar", async (_case, start, keys, text) => {
     const { user, rowOf } = setup(workspace({ "channel:c_one": [msg("m1", "u_ann", "mine", { reactions: { "🔥": ["u_ann"] } })] }));
-    const list = screen.getByRole("list", { name: "Messages" });
-    list.focus();
+    screen.getByRole("list", { name: "Messages" }).focus();
     await user.keyboard("{ArrowUp}");
-    await act(user, rowOf("mine"));
+    within(rowOf("mine")).getByRole("button", { name: start }).focus();
+    await user.keyboard(keys);
     const row = rowOf(text);
     expect(document.activeElement).toBe(row);
     expect(row.hasAttribute("data-quiet-focus")).toBe(false);
