@@ -163,28 +163,51 @@ describe("Chromium's accessibility tree", () => {
 
   // Each dialog: its name, the names of its fields (the caption alone), and nothing of the page behind it.
   it.each<[string, (page: Page) => Promise<unknown>, string, string[]]>([
-    ["Create a channel", (page) => page.getByRole("button", { name: "Create channel" }).click(), "Create a channel",
-      ["textbox Name", "textbox Topic (optional)", "checkbox Make private"]],
+    [
+      "Create a channel",
+      (page) => page.getByRole("button", { name: "Create channel" }).click(),
+      "Create a channel",
+      ["textbox Name", "textbox Topic (optional)", "checkbox Make private"],
+    ],
     ["New message", (page) => page.getByRole("button", { name: "New message" }).first().click(), "New message", []],
     ["Manage users", (page) => page.locator(".rail-avatar").click(), "Manage users", []],
-    ["Add user", async (page) => {
-      await page.locator(".workspace-title").click();
-      await page.getByRole("menuitem", { name: "Add user" }).click();
-    }, "Add user", ["textbox Full name", "textbox Username", "textbox Title", "combobox Status"]],
-    ["Edit user", async (page) => {
-      await page.locator(".rail-avatar").click();
-      await page.getByRole("button", { name: "Edit", exact: true }).first().click();
-    }, "Edit user", ["textbox Full name", "textbox Username", "textbox Title", "combobox Status"]],
-    ["Workspace settings", (page) => page.getByRole("button", { name: "Workspace settings", exact: true }).click(),
-      "Workspace settings", ["textbox Workspace name"]],
-    ["the import error", async (page) => {
-      await page.locator(".workspace-title").click();
-      const [chooser] = await Promise.all([
-        page.waitForEvent("filechooser"),
-        page.getByRole("menuitem", { name: "Import configuration…" }).click(),
-      ]);
-      await chooser.setFiles({ name: "broken.json", mimeType: "application/json", buffer: Buffer.from("{ not json") });
-    }, "Couldn't import", []],
+    [
+      "Add user",
+      async (page) => {
+        await page.locator(".workspace-title").click();
+        await page.getByRole("menuitem", { name: "Add user" }).click();
+      },
+      "Add user",
+      ["textbox Full name", "textbox Username", "textbox Title", "combobox Status"],
+    ],
+    [
+      "Edit user",
+      async (page) => {
+        await page.locator(".rail-avatar").click();
+        await page.getByRole("button", { name: "Edit", exact: true }).first().click();
+      },
+      "Edit user",
+      ["textbox Full name", "textbox Username", "textbox Title", "combobox Status"],
+    ],
+    [
+      "Workspace settings",
+      (page) => page.getByRole("button", { name: "Workspace settings", exact: true }).click(),
+      "Workspace settings",
+      ["textbox Workspace name"],
+    ],
+    [
+      "the import error",
+      async (page) => {
+        await page.locator(".workspace-title").click();
+        const [chooser] = await Promise.all([
+          page.waitForEvent("filechooser"),
+          page.getByRole("menuitem", { name: "Import configuration…" }).click(),
+        ]);
+        await chooser.setFiles({ name: "broken.json", mimeType: "application/json", buffer: Buffer.from("{ not json") });
+      },
+      "Couldn't import",
+      [],
+    ],
   ])("%s is a named modal dialog, alone in the tree, its fields named by their captions", async (_case, open, title, fields) => {
     const page = await openApp();
     await open(page);
