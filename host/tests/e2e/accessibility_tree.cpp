@@ -208,7 +208,11 @@ std::string AxNode::attribute(const std::string& key) const {
 }
 
 std::string AxNode::spoken() const {
-  if (!collapse_blanks(name).empty()) return collapse_blanks(name);
+  const std::string named = collapse_blanks(name);
+  return named.empty() ? content() : named;
+}
+
+std::string AxNode::content() const {
   std::string out;
   std::size_t next_child = 0;
   if (!text.empty()) {
@@ -283,10 +287,13 @@ bool is_control(const AxNode& node) {
   return kControls.count(node.role) != 0 && (node.role != "text" || node.has("editable"));
 }
 
-bool FocusEvent::inside(const std::string& ancestor_role, const std::string& ancestor_name) const {
-  return std::any_of(ancestors.begin(), ancestors.end(), [&](const auto& ancestor) {
-    return ancestor.first == ancestor_role && (ancestor_name.empty() || ancestor.second == ancestor_name);
-  });
+bool FocusEvent::within(const std::string& wanted_role, const std::string& wanted_name) const {
+  const auto is = [&](const std::string& some_role, const std::string& some_name) {
+    return some_role == wanted_role && (wanted_name.empty() || some_name == wanted_name);
+  };
+  return is(role, name) || std::any_of(ancestors.begin(), ancestors.end(), [&](const auto& ancestor) {
+           return is(ancestor.first, ancestor.second);
+         });
 }
 
 std::string FocusEvent::summary() const {
@@ -331,6 +338,7 @@ void AccessibleApp::on_event(AtspiEvent* event, void* self) {
     ErrorRef error(raw);
     for (int depth = 0; parent && depth < 60; ++depth) {
       focus.ancestors.emplace_back(role_of(parent.get()), name_of(parent.get()));
+      if (focus.ancestors.back().first == "document web") break;
       GError* next_raw = nullptr;
       parent.reset(atspi_accessible_get_parent(parent.get(), &next_raw));
       ErrorRef next_error(next_raw);

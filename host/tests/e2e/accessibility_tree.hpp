@@ -48,9 +48,11 @@ struct AxNode {
 
   bool has(const std::string& state) const { return states.count(state) != 0; }
   std::string attribute(const std::string& key) const;
-  // What a screen reader says for it: its name, or else its text with each
-  // child's own words in the child's place, blanks collapsed.
+  // What a screen reader says for it: its name, or else its content.
   std::string spoken() const;
+  // Its text with each child's spoken words in the child's place (or the
+  // children's words alone when it has no text), blanks collapsed.
+  std::string content() const;
   // "[push button] 'Fernwick HQ' {expandable, focusable}".
   std::string summary() const;
   // This node and its descendants as an indented outline, for failure messages.
@@ -76,8 +78,9 @@ bool is_control(const AxNode& node);
 struct FocusEvent {
   std::string role;
   std::string name;
-  std::vector<std::pair<std::string, std::string>> ancestors;  // nearest first
-  bool inside(const std::string& role, const std::string& name = "") const;
+  std::vector<std::pair<std::string, std::string>> ancestors;  // nearest first, up to the document
+  // Whether it, or one of its ancestors, has this role (and name, when given).
+  bool within(const std::string& role, const std::string& name = "") const;
   std::string summary() const;
 };
 
