@@ -150,10 +150,12 @@ class AccessibilityTest : public ::testing::Test {
                                  << "\" are in the tree:\n" << listed;
   }
 
-  static const AxNode& dialog_in(const AxNode& tree) {
-    static const AxNode kNone;
+  // The dialog named `title` once it shows, checked as expect_only_modal_dialog does.
+  AxNode modal_dialog(const std::string& title) {
+    const AxNode tree = wait_for_dialog(title);
+    expect_only_modal_dialog(tree, title);
     const auto dialogs = find_all(tree, is_dialog);
-    return dialogs.empty() ? kNone : *dialogs.front();
+    return dialogs.empty() ? AxNode{} : *dialogs.front();
   }
 
   // Each of `names` is a control of one of `roles` in `root`, named exactly so.
@@ -169,6 +171,14 @@ class AccessibilityTest : public ::testing::Test {
       }
       ADD_FAILURE() << "no control named \"" << name << "\"; similar:\n" << near;
     }
+  }
+
+  // The control of `role` named `name` has `state` (or, when `held` is false, has not).
+  static void expect_state(const AxNode& root, const std::string& role, const std::string& name,
+                           const std::string& state, bool held) {
+    const AxNode* control = find_node(root, role, name);
+    ASSERT_NE(control, nullptr) << "no " << role << " named \"" << name << "\"";
+    EXPECT_EQ(control->has(state), held) << control->summary();
   }
 
   static void press(const std::string& key) { run("xdotool key --clearmodifiers " + key); }
@@ -391,23 +401,16 @@ TEST_F(AccessibilityTest, MessageEditorIsALabelledFieldAndLeavesTheFocusOnItsRow
 
 TEST_F(AccessibilityTest, CreateChannelDialogNamesEachFieldByItsLabelAlone) {
   click(*host_, "button[title=\"Create channel\"]");
-  const AxNode tree = wait_for_dialog("Create a channel");
-  expect_only_modal_dialog(tree, "Create a channel");
-  const AxNode& dialog = dialog_in(tree);
+  const AxNode dialog = modal_dialog("Create a channel");
   expect_controls(dialog, {"entry"}, {"Name", "Topic (optional)"});
   expect_controls(dialog, {"check box"}, {"Make private"});
   expect_controls(dialog, {"push button"}, {"Close", "Cancel", "Create"});
-  const AxNode* name = find_node(dialog, "entry", "Name");
-  if (name != nullptr) {
-    EXPECT_TRUE(name->has("focused")) << name->summary();
-  }
+  expect_state(dialog, "entry", "Name", "focused", true);
 }
 
 TEST_F(AccessibilityTest, NewMessageDialogListsThePeopleToPick) {
   click(*host_, ".workspace-actions button[title=\"New message\"]");
-  const AxNode tree = wait_for_dialog("New message");
-  expect_only_modal_dialog(tree, "New message");
-  const AxNode& dialog = dialog_in(tree);
+  const AxNode dialog = modal_dialog("New message");
   EXPECT_NE(dialog.content().find("Select one person for a direct message, or several for a group."),
             std::string::npos)
       << dialog.content();
@@ -417,17 +420,12 @@ TEST_F(AccessibilityTest, NewMessageDialogListsThePeopleToPick) {
     }).empty()) << person << " is no control of the dialog:\n" << dialog.outline();
   }
   expect_controls(dialog, {"push button"}, {"Close", "Cancel", "Start message"});
-  const AxNode* start = find_node(dialog, "push button", "Start message");
-  if (start != nullptr) {
-    EXPECT_FALSE(start->has("enabled")) << start->summary();
-  }
+  expect_state(dialog, "push button", "Start message", "enabled", false);
 }
 
 TEST_F(AccessibilityTest, PeopleManagerListsEachUserWithTheirActions) {
   click(*host_, ".rail-avatar");
-  const AxNode tree = wait_for_dialog("Manage users");
-  expect_only_modal_dialog(tree, "Manage users");
-  const AxNode& dialog = dialog_in(tree);
+  const AxNode dialog = modal_dialog("Manage users");
   expect_controls(dialog, {"push button"}, {"Close", "+ Add user"});
   EXPECT_EQ(find_all(dialog, role_is({"push button"}, "Switch to")).size(), 5u) << dialog.outline();
   EXPECT_EQ(find_all(dialog, role_is({"push button"}, "Edit")).size(), 6u) << dialog.outline();
@@ -438,9 +436,7 @@ TEST_F(AccessibilityTest, UserFormNamesEachFieldByItsLabelAlone) {
   click(*host_, ".rail-avatar");
   wait_for_dialog("Manage users");
   ASSERT_TRUE(click_button(*host_, "Edit"));  // the first row: Tamsin Vale
-  const AxNode tree = wait_for_dialog("Edit user");
-  expect_only_modal_dialog(tree, "Edit user");
-  const AxNode& dialog = dialog_in(tree);
+  const AxNode dialog = modal_dialog("Edit user");
   expect_controls(dialog, {"entry"}, {"Full name", "Username", "Title"});
   expect_controls(dialog, {"combo box"}, {"Status"});
   expect_controls(dialog, {"push button"}, {"Upload photo", "Cancel", "Save changes", "Close"});
@@ -451,9 +447,7 @@ TEST_F(AccessibilityTest, UserFormNamesEachFieldByItsLabelAlone) {
 
 TEST_F(AccessibilityTest, WorkspaceSettingsNamesItsFieldByItsLabelAlone) {
   click(*host_, ".workspace-actions button[title=\"Workspace settings\"]");
-  const AxNode tree = wait_for_dialog("Workspace settings");
-  expect_only_modal_dialog(tree, "Workspace settings");
-  const AxNode& dialog = dialog_in(tree);
+  const AxNode dialog = modal_dialog("Workspace settings");
   expect_controls(dialog, {"entry"}, {"Workspace name"});
   expect_controls(dialog, {"push button"}, {"Upload image", "Cancel", "Save", "Close"});
 }
@@ -477,9 +471,7 @@ TEST_F(ImportDialogTest, ConfirmationIsAModalDialogWithTheSummary) {
               R"("channels":[{"id":"c_x","name":"lab","topic":"","isPrivate":false,"memberIds":["u_a"]}],)"
               R"("dmGroups":[],"currentUserId":"u_a",)"
               R"("messages":{"channel:c_x":[{"id":"m1","authorId":"u_a","text":"hello","ts":1}]}})");
-  const AxNode tree = wait_for_dialog("Load configuration?");
-  expect_only_modal_dialog(tree, "Load configuration?");
-  const AxNode& dialog = dialog_in(tree);
+  const AxNode dialog = modal_dialog("Load configuration?");
   EXPECT_TRUE(says_in_order(dialog.content(), {"This replaces your current workspace with", "Imported HQ", "1",
                                                "users", "1", "channels", "0", "group DMs", "1", "messages"}))
       << dialog.content();
@@ -488,9 +480,7 @@ TEST_F(ImportDialogTest, ConfirmationIsAModalDialogWithTheSummary) {
 
 TEST_F(ImportDialogTest, FailureIsAModalDialogWithTheReason) {
   import_file("this is not JSON");
-  const AxNode tree = wait_for_dialog("Couldn't import");
-  expect_only_modal_dialog(tree, "Couldn't import");
-  const AxNode& dialog = dialog_in(tree);
+  const AxNode dialog = modal_dialog("Couldn't import");
   EXPECT_NE(dialog.content().find("That file isn't valid JSON."), std::string::npos) << dialog.content();
   expect_controls(dialog, {"push button"}, {"Close", "OK"});
 }
@@ -580,6 +570,18 @@ TEST_F(AccessibilityTest, ClosingTheWorkspaceMenuByAClickOutsideReturnsTheFocusT
   app_->wait_for([](const AxNode& root) { return find_all(root, role_is({"menu"})).empty(); });
   const auto back = app_->wait_for_focus(seen, [](const FocusEvent&) { return true; });
   ASSERT_TRUE(back) << "the menu closed without a focus event";
+  EXPECT_EQ(back->name, kTitle) << back->summary();
+}
+
+TEST_F(AccessibilityTest, CancellingTheImportFileChooserReturnsTheFocusToTheTitle) {
+  open_workspace_menu_by_keyboard();
+  choose_menu_entry_by_keyboard("Import configuration\u2026");
+  const std::string chooser = wait_for_window("(Upload Files?|Open File|Select File)");
+  ASSERT_FALSE(chooser.empty()) << "no file chooser appeared";
+  const std::size_t seen = app_->focus_events().size();
+  run("xdotool windowfocus --sync " + chooser + " && xdotool key --clearmodifiers Escape");
+  const auto back = app_->wait_for_focus(seen, [](const FocusEvent& event) { return event.within("document web"); });
+  ASSERT_TRUE(back) << "the page took no focus back after the file chooser closed";
   EXPECT_EQ(back->name, kTitle) << back->summary();
 }
 

@@ -18,10 +18,7 @@ constexpr const char* kCacheEvents[] = {"object:state-changed", "object:property
 constexpr const char* kFocusEvent = "object:state-changed:focused";
 constexpr const char* kObjectReplacement = "\xef\xbf\xbc";  // U+FFFC, a child's place in a text
 
-struct ErrorFree {
-  void operator()(GError* error) const { g_error_free(error); }
-};
-using ErrorRef = std::unique_ptr<GError, ErrorFree>;
+using ErrorRef = gtk::GErrorPtr;
 
 // Takes a returned string (or nullptr) and frees it.
 std::string take(gchar* text) {
@@ -62,7 +59,7 @@ std::string name_of(AtspiAccessible* object) {
 
 std::set<std::string> states_of(AtspiAccessible* object) {
   std::set<std::string> out;
-  GRef<AtspiStateSet> set(atspi_accessible_get_state_set(object));
+  GObjectPtr<AtspiStateSet> set(atspi_accessible_get_state_set(object));
   if (!set) return out;
   GArray* states = atspi_state_set_get_states(set.get());
   if (states == nullptr) return out;
@@ -94,7 +91,7 @@ std::map<std::string, std::string> attributes_of(AtspiAccessible* object) {
 }
 
 std::string text_of(AtspiAccessible* object) {
-  GRef<AtspiText> text(atspi_accessible_get_text_iface(object));
+  GObjectPtr<AtspiText> text(atspi_accessible_get_text_iface(object));
   if (!text) return "";
   GError* raw = nullptr;
   const gint count = atspi_text_get_character_count(text.get(), &raw);
@@ -106,14 +103,14 @@ std::string text_of(AtspiAccessible* object) {
   return out;
 }
 
-std::vector<GRef<AtspiAccessible>> children_of(AtspiAccessible* object) {
-  std::vector<GRef<AtspiAccessible>> out;
+std::vector<GObjectPtr<AtspiAccessible>> children_of(AtspiAccessible* object) {
+  std::vector<GObjectPtr<AtspiAccessible>> out;
   GError* raw = nullptr;
   const gint count = atspi_accessible_get_child_count(object, &raw);
   ErrorRef error(raw);
   for (gint i = 0; i < count; ++i) {
     GError* child_raw = nullptr;
-    GRef<AtspiAccessible> child(atspi_accessible_get_child_at_index(object, i, &child_raw));
+    GObjectPtr<AtspiAccessible> child(atspi_accessible_get_child_at_index(object, i, &child_raw));
     ErrorRef child_error(child_raw);
     if (child) out.push_back(std::move(child));
   }
@@ -135,11 +132,11 @@ AxNode read_tree(AtspiAccessible* object) {
 }
 
 // The first object under `object` with `role`, breadth first, read live.
-GRef<AtspiAccessible> find_live(AtspiAccessible* object, AtspiRole role) {
-  std::vector<GRef<AtspiAccessible>> level;
-  level.emplace_back(GRef<AtspiAccessible>(static_cast<AtspiAccessible*>(g_object_ref(object))));
+GObjectPtr<AtspiAccessible> find_live(AtspiAccessible* object, AtspiRole role) {
+  std::vector<GObjectPtr<AtspiAccessible>> level;
+  level.emplace_back(GObjectPtr<AtspiAccessible>(static_cast<AtspiAccessible*>(g_object_ref(object))));
   for (int depth = 0; depth < 12 && !level.empty(); ++depth) {
-    std::vector<GRef<AtspiAccessible>> next;
+    std::vector<GObjectPtr<AtspiAccessible>> next;
     for (auto& candidate : level) {
       GError* raw = nullptr;
       const AtspiRole found = atspi_accessible_get_role(candidate.get(), &raw);
@@ -159,7 +156,7 @@ std::optional<std::string> start_accessibility_bus() {
     return "no session bus (DBUS_SESSION_BUS_ADDRESS is unset); run the tests inside dbus-run-session";
   }
   GError* raw = nullptr;
-  GRef<GDBusConnection> session(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
+  GObjectPtr<GDBusConnection> session(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
   if (!session) {
     ErrorRef error(raw);
     return std::string("cannot connect to the session bus: ") + error->message;
@@ -181,7 +178,7 @@ std::optional<std::string> start_accessibility_bus() {
   g_variant_unref(reply);
   if (bus.empty()) return "the accessibility bus launcher gave no bus address";
   atspi_init();
-  GRef<AtspiAccessible> desktop(atspi_get_desktop(0));
+  GObjectPtr<AtspiAccessible> desktop(atspi_get_desktop(0));
   raw = nullptr;
   atspi_accessible_get_child_count(desktop.get(), &raw);
   if (raw != nullptr) {
@@ -305,7 +302,7 @@ std::string FocusEvent::summary() const {
 }
 
 AccessibleApp::AccessibleApp(pid_t pid) : pid_(pid) {
-  GRef<AtspiEventListener> listener(atspi_event_listener_new(&AccessibleApp::on_event, this, nullptr));
+  GObjectPtr<AtspiEventListener> listener(atspi_event_listener_new(&AccessibleApp::on_event, this, nullptr));
   for (const char* type : kCacheEvents) {
     GError* raw = nullptr;
     atspi_event_listener_register(listener.get(), type, &raw);
@@ -334,7 +331,7 @@ void AccessibleApp::on_event(AtspiEvent* event, void* self) {
     focus.role = role_of(event->source);
     focus.name = name_of(event->source);
     GError* raw = nullptr;
-    GRef<AtspiAccessible> parent(atspi_accessible_get_parent(event->source, &raw));
+    GObjectPtr<AtspiAccessible> parent(atspi_accessible_get_parent(event->source, &raw));
     ErrorRef error(raw);
     for (int depth = 0; parent && depth < 60; ++depth) {
       focus.ancestors.emplace_back(role_of(parent.get()), name_of(parent.get()));
@@ -351,7 +348,7 @@ void AccessibleApp::on_event(AtspiEvent* event, void* self) {
 bool AccessibleApp::connect(std::chrono::milliseconds timeout) {
   return pump_until(
       [this] {
-        GRef<AtspiAccessible> desktop(atspi_get_desktop(0));
+        GObjectPtr<AtspiAccessible> desktop(atspi_get_desktop(0));
         for (auto& app : children_of(desktop.get())) {
           GError* raw = nullptr;
           const guint pid = atspi_accessible_get_process_id(app.get(), &raw);
@@ -371,7 +368,7 @@ AxNode AccessibleApp::document() {
   if (!application_) return AxNode{};
   pump_until([] { return true; }, std::chrono::milliseconds(0));
   // Found anew each time: a reload gives the page a new document object.
-  GRef<AtspiAccessible> document = find_live(application_.get(), ATSPI_ROLE_DOCUMENT_WEB);
+  GObjectPtr<AtspiAccessible> document = find_live(application_.get(), ATSPI_ROLE_DOCUMENT_WEB);
   return document ? read_tree(document.get()) : AxNode{};
 }
 

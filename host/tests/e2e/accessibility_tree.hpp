@@ -17,15 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/gtk/gobject_ptr.hpp"
+
 namespace murmurel::e2e {
 
-struct GObjectUnref {
-  void operator()(gpointer object) const {
-    if (object != nullptr) g_object_unref(object);
-  }
-};
-template <typename T>
-using GRef = std::unique_ptr<T, GObjectUnref>;
+using gtk::GObjectPtr;
 
 // Connects to the accessibility bus of the session, starting it (the bus
 // launcher is activated through the session bus) when it is not running.
@@ -111,8 +107,8 @@ class AccessibleApp {
   static void on_event(AtspiEvent* event, void* self);
 
   pid_t pid_;
-  GRef<AtspiAccessible> application_;
-  std::vector<GRef<AtspiEventListener>> listeners_;
+  GObjectPtr<AtspiAccessible> application_;
+  std::vector<GObjectPtr<AtspiEventListener>> listeners_;
   std::vector<FocusEvent> focus_events_;
 };
 
