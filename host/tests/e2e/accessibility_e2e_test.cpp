@@ -530,7 +530,10 @@ TEST_F(AccessibilityTest, RailUserButtonIsAnnouncedWithTheUserSwitchedTo) {
   ASSERT_TRUE(press_for_focus("Return", [](const FocusEvent& event) { return event.within("dialog", "Manage users"); }));
   ASSERT_TRUE(move_focus_to("Switch to"));  // Odile Marsh's row, the first after the current user's
   press("Return");
-  ASSERT_FALSE(wait_for_page(*host_, "document.querySelector('.you-tag')?.closest('.user-row')?.textContent.includes('Odile Marsh')", "'switched'").empty())
+  ASSERT_FALSE(wait_for_page(*host_,
+                             "JSON.parse(localStorage.getItem('murmurel.state.v4')).currentUserId === 'u_odile'",
+                             "'switched'")
+                   .empty())
       << "Enter on \"Switch to\" did not make Odile Marsh the current user";
   press("Escape");
   app_->wait_for([](const AxNode& root) { return find_all(root, is_dialog).empty(); });
