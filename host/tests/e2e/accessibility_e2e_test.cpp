@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -72,7 +71,8 @@ std::vector<const AxNode*> focused_in(const AxNode& tree) {
   return find_all(tree, [](const AxNode& node) { return node.has("focused") && node.role != "document web"; });
 }
 
-// A dialog, alert dialog or similar top-level layer a screen reader announces as a dialog.
+// What a screen reader announces as a dialog: a dialog, an alert dialog
+// (AT-SPI's "alert") or a file chooser.
 bool is_dialog(const AxNode& node) {
   return node.role == "dialog" || node.role == "alert" || node.role == "file chooser";
 }
@@ -271,7 +271,7 @@ TEST_F(AccessibilityTest, WorkspaceTitleIsAButtonReportingItsMenuCollapsed) {
 }
 
 TEST_F(AccessibilityTest, WorkspaceMenuOpenListsItsEntriesAndTheTitleReportsExpanded) {
-  open_workspace_menu_by_keyboard();
+  ASSERT_NO_FATAL_FAILURE(open_workspace_menu_by_keyboard());
   const AxNode tree = app_->wait_for([](const AxNode& root) { return !find_all(root, role_is({"menu"})).empty(); });
   const AxNode* menu = find_node(tree, "menu", "Workspace menu");
   ASSERT_NE(menu, nullptr) << tree.outline();
@@ -465,12 +465,13 @@ class ImportDialogTest : public AccessibilityTest {
 };
 
 TEST_F(ImportDialogTest, ConfirmationIsAModalDialogWithTheSummary) {
-  import_file(R"({"workspace":{"name":"Imported HQ","logo":null},)"
-              R"("users":[{"id":"u_a","name":"ada","displayName":"Ada Byron","title":"",)"
-              R"("avatarColor":"#36c5f0","status":"active"}],)"
-              R"("channels":[{"id":"c_x","name":"lab","topic":"","isPrivate":false,"memberIds":["u_a"]}],)"
-              R"("dmGroups":[],"currentUserId":"u_a",)"
-              R"("messages":{"channel:c_x":[{"id":"m1","authorId":"u_a","text":"hello","ts":1}]}})");
+  ASSERT_NO_FATAL_FAILURE(import_file(
+      R"({"workspace":{"name":"Imported HQ","logo":null},)"
+      R"("users":[{"id":"u_a","name":"ada","displayName":"Ada Byron","title":"",)"
+      R"("avatarColor":"#36c5f0","status":"active"}],)"
+      R"("channels":[{"id":"c_x","name":"lab","topic":"","isPrivate":false,"memberIds":["u_a"]}],)"
+      R"("dmGroups":[],"currentUserId":"u_a",)"
+      R"("messages":{"channel:c_x":[{"id":"m1","authorId":"u_a","text":"hello","ts":1}]}})"));
   const AxNode dialog = modal_dialog("Load configuration?");
   EXPECT_TRUE(says_in_order(dialog.content(), {"This replaces your current workspace with", "Imported HQ", "1",
                                                "users", "1", "channels", "0", "group DMs", "1", "messages"}))
@@ -479,7 +480,7 @@ TEST_F(ImportDialogTest, ConfirmationIsAModalDialogWithTheSummary) {
 }
 
 TEST_F(ImportDialogTest, FailureIsAModalDialogWithTheReason) {
-  import_file("this is not JSON");
+  ASSERT_NO_FATAL_FAILURE(import_file("this is not JSON"));
   const AxNode dialog = modal_dialog("Couldn't import");
   EXPECT_NE(dialog.content().find("That file isn't valid JSON."), std::string::npos) << dialog.content();
   expect_controls(dialog, {"push button"}, {"Close", "OK"});
@@ -548,8 +549,8 @@ TEST_F(AccessibilityTest, RailUserButtonIsAnnouncedWithTheUserSwitchedTo) {
 class MenuDialogEscapeTest : public AccessibilityTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(MenuDialogEscapeTest, EscapeReturnsTheFocusToTheWorkspaceTitle) {
-  open_workspace_menu_by_keyboard();
-  choose_menu_entry_by_keyboard(GetParam());
+  ASSERT_NO_FATAL_FAILURE(open_workspace_menu_by_keyboard());
+  ASSERT_NO_FATAL_FAILURE(choose_menu_entry_by_keyboard(GetParam()));
   wait_for_dialog(std::string(GetParam()) == "Workspace settings & logo" ? "Workspace settings" : "Manage users");
   const auto back = press_for_focus("Escape", [](const FocusEvent&) { return true; });
   ASSERT_TRUE(back) << "Escape closed the dialog without a focus event";
@@ -567,7 +568,7 @@ INSTANTIATE_TEST_SUITE_P(Entries, MenuDialogEscapeTest,
                          });
 
 TEST_F(AccessibilityTest, ClosingTheWorkspaceMenuByAClickOutsideReturnsTheFocusToTheTitle) {
-  open_workspace_menu_by_keyboard();
+  ASSERT_NO_FATAL_FAILURE(open_workspace_menu_by_keyboard());
   const std::size_t seen = app_->focus_events().size();
   click(*host_, ".composer input");  // lands on the layer over the window, outside the menu
   app_->wait_for([](const AxNode& root) { return find_all(root, role_is({"menu"})).empty(); });
@@ -577,8 +578,8 @@ TEST_F(AccessibilityTest, ClosingTheWorkspaceMenuByAClickOutsideReturnsTheFocusT
 }
 
 TEST_F(AccessibilityTest, CancellingTheImportFileChooserReturnsTheFocusToTheTitle) {
-  open_workspace_menu_by_keyboard();
-  choose_menu_entry_by_keyboard("Import configuration\u2026");
+  ASSERT_NO_FATAL_FAILURE(open_workspace_menu_by_keyboard());
+  ASSERT_NO_FATAL_FAILURE(choose_menu_entry_by_keyboard("Import configuration\u2026"));
   const std::string chooser = wait_for_window("(Upload Files?|Open File|Select File)");
   ASSERT_FALSE(chooser.empty()) << "no file chooser appeared";
   const std::size_t seen = app_->focus_events().size();

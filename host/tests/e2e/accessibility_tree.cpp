@@ -16,6 +16,7 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* kCacheEvents[] = {"object:state-changed", "object:property-change",
                                         "object:children-changed"};
 constexpr const char* kFocusEvent = "object:state-changed:focused";
+constexpr const char* kNameChangeEvent = "object:property-change:accessible-name";
 constexpr const char* kObjectReplacement = "\xef\xbf\xbc";  // U+FFFC, a child's place in a text
 
 using ErrorRef = gtk::GErrorPtr;
@@ -323,13 +324,26 @@ AccessibleApp::~AccessibleApp() {
   pump_until([] { return true; }, std::chrono::milliseconds(0));
 }
 
+std::string AccessibleApp::known_name(AtspiAccessible* object) {
+  auto known = known_names_.find(object);
+  if (known == known_names_.end()) {
+    GObjectPtr<AtspiAccessible> held(static_cast<AtspiAccessible*>(g_object_ref(object)));
+    known = known_names_.emplace(object, std::make_pair(std::move(held), name_of(object))).first;
+  }
+  return known->second.second;
+}
+
 void AccessibleApp::on_event(AtspiEvent* event, void* self) {
   auto* app = static_cast<AccessibleApp*>(self);
-  if (event->type != nullptr && std::string(event->type) == kFocusEvent && event->detail1 == 1 &&
-      event->source != nullptr) {
+  const std::string type = event->type != nullptr ? event->type : "";
+  if (type == kNameChangeEvent && event->source != nullptr) {
+    const auto known = app->known_names_.find(event->source);
+    if (known != app->known_names_.end()) known->second.second = name_of(event->source);
+  }
+  if (type == kFocusEvent && event->detail1 == 1 && event->source != nullptr) {
     FocusEvent focus;
     focus.role = role_of(event->source);
-    focus.name = name_of(event->source);
+    focus.name = app->known_name(event->source);
     GError* raw = nullptr;
     GObjectPtr<AtspiAccessible> parent(atspi_accessible_get_parent(event->source, &raw));
     ErrorRef error(raw);

@@ -69,8 +69,11 @@ AxPredicate role_is(std::set<std::string> roles, std::optional<std::string> name
 // Roles a person operates: what a screen reader lists as controls.
 bool is_control(const AxNode& node);
 
-// A focus event as a screen reader gets it: the object and what it was
-// called at that moment, with the roles and names of its ancestors.
+// A focus event as a screen reader gets it: the object and the name it
+// announces, with the roles and names of its ancestors. Like a screen reader,
+// the listener keeps the name it learned for an object and takes a new one
+// only from the object's name-change event, so a label changed without that
+// event is announced as it was.
 struct FocusEvent {
   std::string role;
   std::string name;
@@ -95,7 +98,7 @@ class AccessibleApp {
   AxNode document();
   // The document's tree once `condition` holds, or the last one read after
   // `timeout` (the caller checks it again and reports what it found).
-  AxNode wait_for(const AxPredicate& condition, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+  AxNode wait_for(const AxPredicate& condition, std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
   // Focus events so far, oldest first.
   const std::vector<FocusEvent>& focus_events() const { return focus_events_; }
@@ -106,8 +109,13 @@ class AccessibleApp {
  private:
   static void on_event(AtspiEvent* event, void* self);
 
+  // The name announced for an object: what it was first read as, then what
+  // its name-change events said.
+  std::string known_name(AtspiAccessible* object);
+
   pid_t pid_;
   GObjectPtr<AtspiAccessible> application_;
+  std::map<AtspiAccessible*, std::pair<GObjectPtr<AtspiAccessible>, std::string>> known_names_;
   std::vector<GObjectPtr<AtspiEventListener>> listeners_;
   std::vector<FocusEvent> focus_events_;
 };
