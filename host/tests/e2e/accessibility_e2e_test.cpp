@@ -369,9 +369,10 @@ TEST_F(AccessibilityTest, EmojiPickerOpenedByKeyboardTakesTheFocusAndIsALabelled
   const AxNode* opener = find_node(tree, "push button", "Add reaction");
   ASSERT_NE(opener, nullptr);
   EXPECT_TRUE(opener->has("expanded")) << opener->summary();
+  // The picker's own container: it holds the emoji but not the button that opened it.
   const auto groups = find_all(tree, [](const AxNode& node) {
     return !node.name.empty() && !is_control(node) && find_node(node, "push button", "👍") &&
-           find_node(node, "push button", "⚡");
+           find_node(node, "push button", "⚡") && !find_node(node, "push button", "Add reaction");
   });
   EXPECT_FALSE(groups.empty()) << "the emoji lie in no named group:\n" << tree.outline();
 }
