@@ -23,6 +23,10 @@ class FakeWindow : public WindowServices {
   }
   void begin_drag() override { ++drags; }
   void toggle_maximize() override { ++toggles; }
+  void run_in_background(std::function<void()> work, std::function<void()> then) override {
+    work();
+    then();
+  }
 
   std::vector<SavePanelOptions> panels;
   SavePanelDone pending;

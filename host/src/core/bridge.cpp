@@ -109,13 +109,18 @@ bool BridgeKey::matches(std::string_view candidate) const {
   return difference == 0;
 }
 
-void CommandTable::add(std::string name, Command command) {
-  commands_.insert_or_assign(std::move(name), std::move(command));
+void CommandTable::add(std::string name, Command command, CommandThread thread) {
+  commands_.insert_or_assign(std::move(name), Entry{std::move(command), thread});
 }
 
 const Command* CommandTable::find(std::string_view name) const {
   const auto it = commands_.find(name);
-  return it == commands_.end() ? nullptr : &it->second;
+  return it == commands_.end() ? nullptr : &it->second.command;
+}
+
+CommandThread CommandTable::thread_of(std::string_view name) const {
+  const auto it = commands_.find(name);
+  return it == commands_.end() ? CommandThread::main : it->second.thread;
 }
 
 void ServiceRegistry::add(std::string_view service, std::string_view operation,
@@ -238,7 +243,15 @@ void Bridge::receive(std::string_view message, const CallOrigin& origin, WindowS
     send(fail(not_found_text(name)));
     return;
   }
-  send((*command)(args));
+  if (commands_.thread_of(name) == CommandThread::main) {
+    send((*command)(args));
+    return;
+  }
+  // The worker owns the arguments and its outcome; only the main loop answers.
+  auto outcome = std::make_shared<std::optional<Result<Json>>>();
+  window.run_in_background(
+      [outcome, command = *command, args = std::move(args)] { outcome->emplace(command(args)); },
+      [outcome, send = std::move(send)] { send(std::move(**outcome)); });
 }
 
 std::string Bridge::reply_script(std::string_view reply_json) {
@@ -255,7 +268,7 @@ CommandTable host_commands() {
     Result<void> written = write_text_file(*path, *contents);
     if (!written) return fail(written.error());
     return Json(nullptr);
-  });
+  }, CommandThread::worker);
   return table;
 }
 

@@ -37,13 +37,23 @@ class BridgeKey {
   std::string hex_;
 };
 
+// Where a command runs: on the main loop, or on a worker thread for one that
+// may block (a file write can wait on a FIFO or a slow disk for as long as it
+// likes), its answer still given on the main loop.
+enum class CommandThread { main, worker };
+
 class CommandTable {
  public:
-  void add(std::string name, Command command);
+  void add(std::string name, Command command, CommandThread thread = CommandThread::main);
   const Command* find(std::string_view name) const;
+  CommandThread thread_of(std::string_view name) const;
 
  private:
-  std::map<std::string, Command, std::less<>> commands_;
+  struct Entry {
+    Command command;
+    CommandThread thread;
+  };
+  std::map<std::string, Entry, std::less<>> commands_;
 };
 
 // Services answer calls named "plugin:<service>|<operation>".

@@ -1,5 +1,6 @@
-// The start-up script injected into the host's own pages before their code.
+// The start-up scripts injected into the host's own pages before their code.
 #include "bridge.hpp"
+#include "storage_guard.hpp"
 
 namespace murmurel {
 namespace {
@@ -66,6 +67,31 @@ constexpr std::string_view kPageScript = R"JS((() => {
 })();
 )JS";
 
+// @REPORT@ is the host's storage report, JSON.
+constexpr std::string_view kStorageScript = R"JS((() => {
+  "use strict";
+  if (window.murmurelStorage) return;
+  let report = @REPORT@;
+  const listeners = new Set();
+  Object.defineProperty(window, "__murmurelStorageReport", {
+    value(next) {
+      report = next;
+      for (const listener of [...listeners]) listener();
+    },
+  });
+  Object.defineProperty(window, "murmurelStorage", {
+    value: Object.freeze({
+      current: () => report,
+      subscribe(listener) {
+        listeners.add(listener);
+        return () => listeners.delete(listener);
+      },
+    }),
+    enumerable: true,
+  });
+})();
+)JS";
+
 void replace_all(std::string& text, std::string_view from, std::string_view to) {
   for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
     text.replace(at, from.size(), to);
@@ -79,6 +105,17 @@ std::string Bridge::page_script() const {
   replace_all(script, "@HANDLER@", kMessageHandler);
   replace_all(script, "@KEY@", key_.text());
   return script;
+}
+
+std::string storage_page_script(const StorageReport& report) {
+  std::string script(kStorageScript);
+  replace_all(script, "@REPORT@", report.to_json());
+  return script;
+}
+
+std::string storage_update_script(const StorageReport& report) {
+  return "window.__murmurelStorageReport && window.__murmurelStorageReport(" + report.to_json() +
+         ");";
 }
 
 }  // namespace murmurel

@@ -1,7 +1,9 @@
 #include "startup.hpp"
 
+#include <glib.h>
 #include <pthread.h>
 
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -10,6 +12,7 @@
 #include "bridge.hpp"
 #include "host_config.hpp"
 #include "platform/platform.hpp"
+#include "storage_guard.hpp"
 
 #ifndef MURMUREL_DEV_SERVER
 #define MURMUREL_DEV_SERVER 0
@@ -24,6 +27,39 @@ void* run_work(void* work) {
   (*static_cast<const std::function<void()>*>(work))();
   return nullptr;
 }
+
+// The report on the local storage, kept current while the app runs: the page
+// is told each change, and pages loaded later start from the current one.
+class StorageWatch {
+ public:
+  StorageWatch(StoragePlace place, std::string bridge_script)
+      : place_(std::move(place)),
+        bridge_script_(std::move(bridge_script)),
+        report_(prepare_storage(place_, kWorkspaceEntryKey, std::time(nullptr))) {}
+
+  std::string start_script() const { return bridge_script_ + storage_page_script(report_); }
+
+  void look(platform::MainWindow& window) {
+    const StorageFault now = current_fault(place_);
+    if (now == report_.fault) return;
+    report_.fault = now;
+    window.set_start_script(start_script());
+    window.evaluate_script(storage_update_script(report_));
+  }
+
+  // What was put back or set aside at start is told once, to the first page.
+  void first_page_shown(platform::MainWindow& window) {
+    if (!report_.restored_from_ms && report_.set_aside.empty()) return;
+    report_.restored_from_ms.reset();
+    report_.set_aside.clear();
+    window.set_start_script(start_script());
+  }
+
+ private:
+  StoragePlace place_;
+  std::string bridge_script_;
+  StorageReport report_;
+};
 
 [[noreturn]] void stop(const std::string& message) {
   std::fprintf(stderr, "%s\n", message.c_str());
@@ -67,15 +103,26 @@ int run_host(const HostHooks& hooks) {
   if (!built || !built->ok()) stop(built ? built->error() : "building the configuration failed");
   const StartupParts& parts = built->value();
 
-  // 5.-7. Application, main window, event loop. The closures below hold the
-  // bridge, the parts and the window by reference: the first two live on this
-  // frame until run_application returns, and the window answers no call after
-  // it is gone (its pending panels and replies go with it).
+  // 5. The local storage checked and repaired before the page can read it.
+  const std::string identifier(parts.config.identifier);
+  const std::filesystem::path data_dir =
+      std::filesystem::path(g_get_user_data_dir()) / identifier;
   const Bridge bridge(std::move(key).value(), parts.config, parts.grant, commands, services);
+  StorageWatch storage(storage_place(data_dir, parts.config), bridge.page_script());
+
+  // 6.-8. Application, main window, event loop. The closures below hold the
+  // bridge, the parts, the storage watch and the window by reference: the
+  // first three live on this frame until run_application returns, and the
+  // window answers no call after it is gone (its pending panels and replies
+  // go with it).
   platform::LaunchSpec launch;
   launch.config = &parts.config;
   launch.assets = &parts.assets;
-  launch.start_script = bridge.page_script();
+  launch.start_script = storage.start_script();
+  launch.data_dir = data_dir;
+  launch.cache_dir = std::filesystem::path(g_get_user_cache_dir()) / identifier;
+  launch.watched_folder = storage_place(data_dir, parts.config).folder;
+  launch.on_watch = [&storage](platform::MainWindow& window) { storage.look(window); };
   launch.message_handler = Bridge::kMessageHandler;
   launch.on_message = [&bridge, &parts](platform::MainWindow& window, std::string_view message) {
     const std::string page = window.current_uri();
@@ -84,12 +131,15 @@ int run_host(const HostHooks& hooks) {
         [&window](std::string reply) { window.evaluate_script(Bridge::reply_script(reply)); });
   };
   launch.on_window_created = hooks.on_window_created;
-  launch.on_load_finished = hooks.on_load_finished;
+  launch.on_load_finished = [&storage, &hooks](platform::MainWindow& window) {
+    storage.first_page_shown(window);
+    if (hooks.on_load_finished) hooks.on_load_finished(window);
+  };
   launch.single_instance = hooks.single_instance;
 
   Result<int> status = platform::run_application(launch);
   if (!status) {
-    // 8.
+    // 9.
     std::fprintf(stderr, "error while running Murmurel: %s\n", status.error().c_str());
     std::abort();
   }

@@ -34,6 +34,9 @@ class WindowServices {
   // Starts moving the window with the pointer whose primary button is down.
   virtual void begin_drag() = 0;
   virtual void toggle_maximize() = 0;
+  // Runs `work` on a worker thread, then `then` on the main loop once it has
+  // ended; `then` is dropped when the window is gone by then.
+  virtual void run_in_background(std::function<void()> work, std::function<void()> then) = 0;
 };
 
 }  // namespace murmurel

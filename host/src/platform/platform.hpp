@@ -2,6 +2,8 @@
 // is plain C++; a backend (platform/gtk/ today) implements these few calls.
 #pragma once
 
+#include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -24,6 +26,8 @@ class MainWindow : public WindowServices {
   // and only while this window exists.
   virtual void evaluate_script(std::string_view script, ScriptDone done = {}) = 0;
   virtual std::string current_uri() const = 0;
+  // Replaces the start-up script for the pages loaded from now on.
+  virtual void set_start_script(std::string script) = 0;
   // The toolkit's window object (for the test driver).
   virtual void* native_handle() = 0;
 };
@@ -32,10 +36,17 @@ struct LaunchSpec {
   const HostConfig* config = nullptr;
   const AssetTable* assets = nullptr;
   std::string start_script;          // injected into the host's own pages before their code
+  std::filesystem::path data_dir;    // the web view's data (local storage among it)
+  std::filesystem::path cache_dir;
   std::string_view message_handler;  // name under which the page posts calls
   std::function<void(MainWindow&, std::string_view message)> on_message;
   std::function<void(MainWindow&)> on_window_created;
   std::function<void(MainWindow&)> on_load_finished;
+  // Called on the main loop every `watch_interval` and soon after a file in
+  // `watched_folder` changes, while the window exists.
+  std::function<void(MainWindow&)> on_watch;
+  std::filesystem::path watched_folder;
+  std::chrono::milliseconds watch_interval{2000};
   bool single_instance = true;
 };
 

@@ -127,13 +127,18 @@ class SavePanel {
 class GtkMainWindow final : public MainWindow {
  public:
   GtkMainWindow(GtkApplication* app, const LaunchSpec& launch)
-      : launch_(launch), replies_(g_cancellable_new()) {
+      : launch_(launch), start_script_(launch.start_script), replies_(g_cancellable_new()) {
     build(app);
+    start_watching();
   }
 
   ~GtkMainWindow() override {
-    // Script replies still on their way find the window gone and run nothing.
+    // Script replies and background work still on their way find the window
+    // gone and run nothing.
     g_cancellable_cancel(replies_.get());
+    if (watch_timer_ != 0) g_source_remove(watch_timer_);
+    if (watch_soon_ != 0) g_source_remove(watch_soon_);
+    if (folder_monitor_) g_signal_handlers_disconnect_by_data(folder_monitor_.get(), this);
     panels_.clear();
     g_signal_handlers_disconnect_by_data(content_.get(), this);
     g_signal_handlers_disconnect_by_data(view_.get(), this);
@@ -187,6 +192,34 @@ class GtkMainWindow final : public MainWindow {
   }
 
   void* native_handle() override { return window_.get(); }
+
+  void set_start_script(std::string script) override {
+    start_script_ = std::move(script);
+    webkit_user_content_manager_remove_all_scripts(content_.get());
+    add_start_script();
+  }
+
+  void run_in_background(std::function<void()> work, std::function<void()> then) override {
+    struct Job {
+      std::function<void()> work;
+      std::function<void()> then;
+    };
+    // The task owns the job; the window's cancellable tells its answer that
+    // the window is gone.
+    GObjectPtr<GTask> task(g_task_new(
+        nullptr, replies_.get(),
+        [](GObject*, GAsyncResult* result, gpointer) {
+          auto* job = static_cast<Job*>(g_task_get_task_data(G_TASK(result)));
+          if (!g_cancellable_is_cancelled(g_task_get_cancellable(G_TASK(result)))) job->then();
+        },
+        nullptr));
+    g_task_set_task_data(task.get(), new Job{std::move(work), std::move(then)},
+                         [](gpointer job) { delete static_cast<Job*>(job); });
+    g_task_run_in_thread(task.get(), [](GTask* running, gpointer, gpointer job, GCancellable*) {
+      static_cast<Job*>(job)->work();
+      g_task_return_boolean(running, TRUE);
+    });
+  }
 
   void show_save_panel(const SavePanelOptions& options, SavePanelDone done) override {
     GtkFileChooserNative* chooser = gtk_file_chooser_native_new(
@@ -372,11 +405,9 @@ class GtkMainWindow final : public MainWindow {
   }
 
   void create_web_view(const HostConfig& config) {
-    const std::string identifier(config.identifier);
-    GCharPtr data_dir(g_build_filename(g_get_user_data_dir(), identifier.c_str(), nullptr));
-    GCharPtr cache_dir(g_build_filename(g_get_user_cache_dir(), identifier.c_str(), nullptr));
     GObjectPtr<WebKitWebsiteDataManager> data(webkit_website_data_manager_new(
-        "base-data-directory", data_dir.get(), "base-cache-directory", cache_dir.get(), nullptr));
+        "base-data-directory", launch_.data_dir.c_str(), "base-cache-directory",
+        launch_.cache_dir.c_str(), nullptr));
     context_.reset(webkit_web_context_new_with_website_data_manager(data.get()));
     // One page, loaded once: no back-forward or memory cache worth its memory.
     webkit_web_context_set_cache_model(context_.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
@@ -389,13 +420,7 @@ class GtkMainWindow final : public MainWindow {
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
 
     content_.reset(webkit_user_content_manager_new());
-    const std::string own_pages = config.own_page_pattern();
-    const gchar* allow_list[] = {own_pages.c_str(), nullptr};
-    WebKitUserScript* script =
-        webkit_user_script_new(launch_.start_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
-    webkit_user_content_manager_add_script(content_.get(), script);
-    webkit_user_script_unref(script);
+    add_start_script();
     const std::string handler(launch_.message_handler);
     webkit_user_content_manager_register_script_message_handler(content_.get(), handler.c_str());
     const std::string signal = "script-message-received::" + handler;
@@ -445,6 +470,54 @@ class GtkMainWindow final : public MainWindow {
         nullptr);
     g_signal_connect(view(), "context-menu", G_CALLBACK(&GtkMainWindow::trim_context_menu),
                      nullptr);
+  }
+
+  void add_start_script() {
+    const std::string own_pages = launch_.config->own_page_pattern();
+    const gchar* allow_list[] = {own_pages.c_str(), nullptr};
+    WebKitUserScript* script =
+        webkit_user_script_new(start_script_.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
+    webkit_user_content_manager_add_script(content_.get(), script);
+    webkit_user_script_unref(script);
+  }
+
+  // A timer, and a look soon after each change in the watched folder (several
+  // changes close together make one look).
+  void start_watching() {
+    if (!launch_.on_watch) return;
+    const auto interval = static_cast<guint>(launch_.watch_interval.count());
+    watch_timer_ = g_timeout_add(interval, +[](gpointer self) -> gboolean {
+      auto* window = static_cast<GtkMainWindow*>(self);
+      window->launch_.on_watch(*window);
+      return G_SOURCE_CONTINUE;
+    }, this);
+    if (launch_.watched_folder.empty()) return;
+    GObjectPtr<GFile> folder(g_file_new_for_path(launch_.watched_folder.c_str()));
+    GError* raw_error = nullptr;
+    folder_monitor_.reset(
+        g_file_monitor_directory(folder.get(), G_FILE_MONITOR_NONE, nullptr, &raw_error));
+    GErrorPtr error(raw_error);
+    if (!folder_monitor_) return;  // the timer still looks
+    g_signal_connect(folder_monitor_.get(), "changed",
+                     G_CALLBACK(+[](GFileMonitor*, GFile* file, GFile*, GFileMonitorEvent,
+                                    gpointer self) {
+                       GCharPtr name(g_file_get_basename(file));
+                       // The look's own probe file is no change to look at.
+                       if (name && g_str_has_prefix(name.get(), ".murmurel-probe")) return;
+                       static_cast<GtkMainWindow*>(self)->watch_soon();
+                     }),
+                     this);
+  }
+
+  void watch_soon() {
+    if (watch_soon_ != 0) return;
+    watch_soon_ = g_timeout_add(kWatchSoonMs, +[](gpointer self) -> gboolean {
+      auto* window = static_cast<GtkMainWindow*>(self);
+      window->watch_soon_ = 0;
+      window->launch_.on_watch(*window);
+      return G_SOURCE_REMOVE;
+    }, this);
   }
 
   void on_script_message(WebKitJavascriptResult* result) {
@@ -533,7 +606,10 @@ class GtkMainWindow final : public MainWindow {
   GtkWindow* window() const { return window_.get(); }
   WebKitWebView* view() const { return view_.get(); }
 
+  static constexpr guint kWatchSoonMs = 300;
+
   const LaunchSpec& launch_;
+  std::string start_script_;
   // References of this object's own, so the pointers stay valid after the
   // person closes the window; the destructor destroys the window.
   GObjectPtr<GtkWindow> window_;
@@ -543,6 +619,9 @@ class GtkMainWindow final : public MainWindow {
   std::unique_ptr<ScreenStyle> controls_style_;
   SavePanel::Owner panels_;
   GObjectPtr<GCancellable> replies_;  // cancelled when the window goes
+  GObjectPtr<GFileMonitor> folder_monitor_;
+  guint watch_timer_ = 0;
+  guint watch_soon_ = 0;
 };
 
 void on_activate(GtkApplication* app, gpointer data) {
