@@ -1,6 +1,6 @@
 // Browser implementation of the platform services, also used inside the
 // desktop host, whose web view keeps local storage per application.
-import { hostBridge, saveWithHost } from "./host";
+import { hostBridge, hostStorageHealth, saveWithHost } from "./host";
 import type { ChosenFile, FileFilter, KeyValueStore, PlatformServices, StorageCounting } from "./services";
 
 /**
@@ -123,6 +123,7 @@ function download(text: string, mediaType: string, fileName: string): void {
 
 export const browserServices: PlatformServices = {
   storage: browserStorage,
+  storageHealth: hostStorageHealth(),
   chooseFile,
   readAsText,
   readAsDataUrl,

@@ -1,5 +1,7 @@
-// The page-to-host command bridge. The desktop host injects it before any page
-// script runs; in an ordinary browser it is absent.
+// The page-to-host command bridge and the host's report on the storage. The
+// desktop host injects both before any page script runs; in an ordinary
+// browser they are absent.
+import type { StorageHealth } from "./services";
 
 export interface HostBridge {
   /** Resolves with the host's JSON answer or rejects with its error text. */
@@ -9,7 +11,16 @@ export interface HostBridge {
 declare global {
   interface Window {
     murmurelHost?: HostBridge;
+    murmurelStorage?: StorageHealth;
   }
+}
+
+/** The host's report on the disk under the local storage, or undefined without the desktop host. */
+export function hostStorageHealth(): StorageHealth | undefined {
+  if (typeof window === "undefined") return undefined;
+  const health = window.murmurelStorage;
+  if (health == null || typeof health.current !== "function" || typeof health.subscribe !== "function") return undefined;
+  return health;
 }
 
 /**

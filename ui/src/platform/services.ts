@@ -33,8 +33,30 @@ export interface ChosenFile {
   content: Blob;
 }
 
+/** Why the workspace can't reach the disk or the page, as the desktop host sees it below the page. */
+export type StorageFault = "full" | "read-only" | "unreadable";
+
+/** What the desktop host found under the local storage at start, and sees while the app runs. */
+export interface StorageReport {
+  fault: StorageFault | null;
+  /** The disk holds a stored workspace, or may (it can't be read now). */
+  stored: boolean;
+  /** When the last good copy put back at start had been taken (ms since the epoch); null when none was. */
+  restoredFrom: number | null;
+  /** The file name a damaged stored workspace was set aside under at start; null when none was. */
+  setAside: string | null;
+}
+
+/** The host's report and its changes. */
+export interface StorageHealth {
+  current(): StorageReport;
+  subscribe(listener: () => void): () => void;
+}
+
 export interface PlatformServices {
   storage: KeyValueStore;
+  /** Only in the desktop host, which alone can see the disk. */
+  storageHealth?: StorageHealth;
   /** Resolves with the chosen file, or null on cancel. The chooser is reset after each report. */
   chooseFile(filter: FileFilter): Promise<ChosenFile | null>;
   /** The whole content as text: UTF-8 unless a byte-order mark names UTF-16; the mark is dropped. */

@@ -17,12 +17,21 @@ const StoreContext = createContext<StoreHandle | null>(null);
 
 /** Owns the one workspace store; created once, before any view. */
 export function StoreProvider({ children }: { children: ReactNode }) {
-  const { storage } = usePlatform();
+  const { storage, storageHealth } = usePlatform();
   const [handle] = useState<StoreHandle>(() => {
     let startWrite: (() => void) | null = null;
-    const store = createStore(storage, (task) => (startWrite = task));
+    const store = createStore(storage, (task) => (startWrite = task), storageHealth);
     return { store, operations: createOperations(store), startWrite };
   });
+  // A stored workspace that could not be read while the host saw a fault may
+  // be readable once the fault is gone: the page reads it again from the start.
+  useEffect(
+    () =>
+      storageHealth?.subscribe(() => {
+        if (storageHealth.current().fault === null && handle.store.getSaveStatus().holding) window.location.reload();
+      }),
+    [storageHealth, handle],
+  );
   // The write waits for an idle moment only once the views' first render is
   // committed, so that it never holds back that first frame: for a big
   // workspace it costs as much as the rest of the start-up. (A second run of

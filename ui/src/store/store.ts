@@ -2,7 +2,7 @@
 // storage after each new value, and observed by React through
 // useSyncExternalStore. It also keeps whether the latest write went through,
 // so the views can tell the person while changes are not being saved.
-import type { KeyValueStore } from "../platform/services";
+import type { KeyValueStore, StorageFault, StorageHealth } from "../platform/services";
 import type { Action } from "./actions";
 import { frozenOutsideProduction } from "./freeze";
 import type { WorkspaceState } from "./model";
@@ -15,6 +15,10 @@ export interface SaveStatus {
   saved: boolean;
   /** When the latest successful write since start was made; null when none has been. */
   lastSavedAt: number | null;
+  /** The cause the desktop host sees below the page; absent when the engine itself refused the write. */
+  reason?: StorageFault;
+  /** The stored workspace could not be read, so none is written: the one shown is not the one stored. */
+  holding?: boolean;
 }
 
 export interface Store {
@@ -37,23 +41,54 @@ const runNow: Deferral = (task) => task();
  * since it only writes back what the entry holds and, for a big workspace,
  * costs as much as the rest of the start-up. A change made before then
  * writes the whole state itself and the start-up write is dropped.
+ *
+ * With the desktop host's `health` report, two more rules hold. When the host
+ * says a workspace is stored but the entry could not be read, the seed is
+ * shown and nothing is ever written, so it cannot replace the stored one.
+ * While the host sees a fault below the page (disk full, folder read-only),
+ * nothing is written either, as it could not reach the disk; the whole state
+ * is written as soon as the fault is gone.
  */
-export function createStore(storage: KeyValueStore, defer: Deferral = runNow): Store {
+export function createStore(storage: KeyValueStore, defer: Deferral = runNow, health?: StorageHealth): Store {
   const loaded = readStoredState(storage);
   let state = frozenOutsideProduction(loaded.state);
+  let hostFault = health?.current().fault ?? null;
+  const holding = loaded.entryText === null && health?.current().stored === true;
+  // A failure after a failure for the same reason keeps the same status
+  // value, so readers of it are not redrawn for nothing.
+  const failed = (reason?: StorageFault): SaveStatus => {
+    if (!saveStatus.saved && saveStatus.reason === reason) return saveStatus;
+    const status: SaveStatus = { saved: false, lastSavedAt: saveStatus.lastSavedAt };
+    if (reason) status.reason = reason;
+    if (holding) status.holding = true;
+    return status;
+  };
   // Until the first write, nothing is waiting to be saved.
   let saveStatus: SaveStatus = { saved: true, lastSavedAt: null };
+  if (holding) saveStatus = failed(hostFault ?? "unreadable");
+  else if (hostFault) saveStatus = failed(hostFault);
   // `entryHolds`: the text the entry is known to hold, which need not be set again.
   const save = (entryHolds?: string) => {
+    if (holding || hostFault) return;
     if (saveState(state, storage, entryHolds)) saveStatus = { saved: true, lastSavedAt: Date.now() };
-    // A failure after a failure keeps the same status value, so readers of it
-    // are not redrawn for nothing.
-    else if (saveStatus.saved) saveStatus = { ...saveStatus, saved: false };
+    else saveStatus = failed();
   };
   const listeners = new Set<() => void>();
   const notify = () => {
     for (const listener of listeners) listener();
   };
+  health?.subscribe(() => {
+    const next = health.current().fault;
+    if (next === hostFault) return;
+    hostFault = next;
+    if (holding) saveStatus = failed(hostFault ?? "unreadable");
+    else if (hostFault) saveStatus = failed(hostFault);
+    else {
+      entryText = null;
+      save();
+    }
+    notify();
+  });
   // The entry's text until the start-up write or a change's write is made;
   // it is let go then, as it may run to megabytes.
   let entryText = loaded.entryText;
