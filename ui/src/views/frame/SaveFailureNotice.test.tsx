@@ -1,7 +1,7 @@
 import { act, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import type { KeyValueStore } from "../../platform/services";
+import type { KeyValueStore, StorageFault, StorageHealth, StorageReport } from "../../platform/services";
 import { STORAGE_KEY } from "../../store/persistence";
 import { createSeedState } from "../../store/seed";
 import { formatMessageTime } from "../shared/text";
@@ -76,5 +76,59 @@ describe("the save-failure notice", () => {
     const dialog = await screen.findByRole("dialog", { name: "Couldn't export" });
     expect(within(dialog).getByText("disk full")).toBeTruthy();
     await act(async () => {});
+  });
+});
+
+describe("the notice's cause as the desktop host sees it", () => {
+  const report = (fault: StorageFault | null, stored: boolean, extra: Partial<StorageReport> = {}) => {
+    const value: StorageReport = { fault, stored, restoredFrom: null, setAside: null, ...extra };
+    const health: StorageHealth = { current: () => value, subscribe: () => () => {} };
+    return health;
+  };
+
+  it.each([
+    [
+      "full",
+      "Changes aren't being saved. The disk that holds this app's local storage is full, so what changed since Murmurel started will be lost when Murmurel closes. Free some space on that disk, or export a copy.",
+    ],
+    [
+      "read-only",
+      "Changes aren't being saved. The folder that holds this app's local storage is read-only, so what changed since Murmurel started will be lost when Murmurel closes. Make it writable again, or export a copy.",
+    ],
+  ] as const)("names a %s fault over a workspace it read, and offers the export", (fault, text) => {
+    const { storage } = refusingStorage();
+    renderApp({ services: { storage, storageHealth: report(fault, true) } });
+    expect(notice()!.textContent).toContain(text);
+    expect(within(notice() as HTMLElement).getByRole("button", { name: "Export configuration…" })).toBeTruthy();
+  });
+
+  it("says the stored workspace is kept, and offers no export of the example shown in its place", () => {
+    const { storage } = refusingStorage(true);
+    renderApp({ services: { storage, storageHealth: report("read-only", true) } });
+    expect(notice()!.textContent).toBe(
+      "Changes aren't being saved. The stored workspace can't be read while the folder that holds it is read-only, so the example workspace is shown and nothing is written over the stored one. It comes back by itself once it can be read.",
+    );
+    expect(within(notice() as HTMLElement).queryByRole("button")).toBeNull();
+  });
+
+  it.each([
+    [
+      "a restored copy",
+      { restoredFrom: new Date(2026, 2, 14, 9, 26).getTime() },
+      `The stored workspace was missing or empty, so Murmurel put back its last good copy, from ${formatMessageTime(new Date(2026, 2, 14, 9, 26).getTime())}.`,
+    ],
+    [
+      "a damaged database set aside",
+      { setAside: "murmurel_localhost_0.localstorage.damaged-2026-03-14-092600" },
+      "The stored workspace was damaged. Murmurel set it aside as murmurel_localhost_0.localstorage.damaged-2026-03-14-092600 beside this app's local storage and started on the example workspace.",
+    ],
+  ])("tells once what the host repaired before this start: %s", async (_name, extra, text) => {
+    const { storage } = refusingStorage();
+    renderApp({ services: { storage, storageHealth: report(null, true, extra) } });
+    const shown = screen.getByRole("status");
+    expect(shown.textContent).toContain(text);
+    expect(notice()).toBeNull();
+    await userEvent.click(within(shown).getByRole("button", { name: "Dismiss" }));
+    expect(document.querySelector(".storage-recovery-notice")).toBeNull();
   });
 });
