@@ -1,6 +1,12 @@
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -217,6 +223,90 @@ TEST_F(WriteFileTest, CommandAnswersNullAndIgnoresOtherKeys) {
   ASSERT_TRUE(answer.ok()) << answer.error();
   EXPECT_TRUE(answer->is_null());
   EXPECT_EQ(slurp(target), "done");
+}
+
+}  // namespace
+}  // namespace murmurel
+
+namespace murmurel {
+namespace {
+
+// Files in `dir` other than the ones named.
+std::vector<std::string> names_in(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Writes past a file-size limit fail with EFBIG, a real failure in the middle
+// of the write, as a full disk gives.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &before_);
+    previous_handler_ = signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{bytes, before_.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &before_);
+    signal(SIGXFSZ, previous_handler_);
+  }
+
+ private:
+  rlimit before_{};
+  sighandler_t previous_handler_;
+};
+
+TEST_F(WriteFileTest, AFailedReplacementKeepsTheOldFileWholeAndLeavesNoTemporary) {
+  const fs::path target = dir_ / "export.json";
+  put(target, "the previous export");
+  Result<void> written = fail("not run");
+  {
+    const FileSizeLimit limit(64);
+    written = write_text_file(target.string(), std::string(4096, 'x'));
+  }
+  ASSERT_FALSE(written.ok());
+  EXPECT_EQ(written.error(), "File too large (os error 27)");
+  EXPECT_EQ(slurp(target), "the previous export");
+  EXPECT_EQ(names_in(dir_), std::vector<std::string>{"export.json"});
+}
+
+TEST_F(WriteFileTest, AReplacedFileKeepsItsPermissionsAndLeavesNoTemporary) {
+  const fs::path target = dir_ / "export.json";
+  put(target, "old");
+  fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  const mode_t previous = umask(077);
+  const Result<void> written = write_text_file(target.string(), "new text");
+  umask(previous);
+  ASSERT_TRUE(written.ok()) << written.error();
+  EXPECT_EQ(slurp(target), "new text");
+  struct stat info {};
+  ASSERT_EQ(stat(target.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0640u);
+  EXPECT_EQ(names_in(dir_), std::vector<std::string>{"export.json"});
+}
+
+TEST_F(WriteFileTest, AFileWithSeveralLinksIsWrittenInPlaceSoEveryNameSeesTheText) {
+  put(dir_ / "one.json", "old");
+  fs::create_hard_link(dir_ / "one.json", dir_ / "two.json");
+  ASSERT_TRUE(write_text_file((dir_ / "one.json").string(), "shared").ok());
+  EXPECT_EQ(slurp(dir_ / "two.json"), "shared");
+  EXPECT_EQ(fs::hard_link_count(dir_ / "one.json"), 2u);
+}
+
+TEST_F(WriteFileTest, AFifoIsWrittenInPlaceToItsReader) {
+  const fs::path fifo = dir_ / "pipe";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::string received;
+  std::thread reader([&] { received = slurp(fifo); });
+  const Result<void> written = write_text_file(fifo.string(), "through the pipe");
+  reader.join();
+  ASSERT_TRUE(written.ok()) << written.error();
+  EXPECT_EQ(received, "through the pipe");
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  EXPECT_EQ(names_in(dir_), std::vector<std::string>{"pipe"});
 }
 
 }  // namespace
