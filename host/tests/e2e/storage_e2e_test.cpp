@@ -14,13 +14,13 @@
 
 #include "host_process.hpp"
 #include "window_actions.hpp"
+#include "workspace_entry.hpp"
 
 namespace murmurel::e2e {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kEntry = "localStorage.getItem('murmurel.state.v4')";
 // WebKitGTK's local storage holds 5 MiB per origin, counting an 8-bit string
 // at one byte per character: 5,242,880 less the 17 characters of the key.
 constexpr long kLatin1Limit = 5'242'863;
@@ -40,43 +40,10 @@ fs::path write_png(const fs::path& path, std::size_t size) {
   return path;
 }
 
-std::unique_ptr<HostProcess> start(const TempDir& home) {
-  auto host = std::make_unique<HostProcess>(home.path());
-  host->wait_for_interface();
-  return host;
-}
-
-// WebKit commits local storage to disk a little after setItem returns, and a
-// write of megabytes that is followed at once by the end of the process can be
-// lost (measured: 5.2 M characters, quit at once, gone; 2 s later, kept). So the
-// tests let a large write settle before they quit.
-void settle_and_quit(HostProcess& host) {
-  std::this_thread::sleep_for(2s);
-  host.quit();
-}
-
-Json stored_state(HostProcess& host) {
-  const Json text = host.eval(std::string("return ") + kEntry + ";");
-  return text.is_string() ? Json::parse(text.get<std::string>()) : Json();
-}
-
-long stored_length(HostProcess& host) {
-  return host.eval(std::string("return ") + kEntry + ".length;").get<long>();
-}
-
-bool notice_shown(HostProcess& host) {
-  return host.eval("return document.querySelector('.save-failure-notice') !== null;") == true;
-}
-
-// Types `text` into the composer and sends it; true once the entry holds it.
-bool send_message(HostProcess& host, const std::string& text) {
-  click(host, ".composer input");
-  run("xdotool type --delay 5 '" + text + "' && sleep 0.2 && xdotool key Return");
-  return !wait_for_page(host, std::string(kEntry) + ".includes(" + js_string(text) + ")", "'yes'").empty();
-}
-
-std::string last_general_text(const Json& state) {
-  return state["messages"]["channel:c_general"].back()["text"].get<std::string>();
+// Sends `text`; true once the entry holds it.
+bool send_and_store(HostProcess& host, const std::string& text) {
+  return send_message(host, text) &&
+         !wait_for_page(host, std::string(kEntry) + ".includes(" + js_string(text) + ")", "'yes'").empty();
 }
 
 // The people manager's Edit user form for the seed's first user, its photo
@@ -124,18 +91,18 @@ TEST(HostStorage, PhotoAtTheUploadLimitSurvivesRestartsAndLaterChanges) {
     avatar = stored_state(*host)["users"][0]["avatar"].get<std::string>();
     EXPECT_EQ(avatar.rfind("data:image/png;base64,", 0), 0u);
     EXPECT_GT(avatar.size(), kPhotoBytes * 4 / 3);
-    EXPECT_TRUE(send_message(*host, "Sent with the photo"));
+    EXPECT_TRUE(send_and_store(*host, "Sent with the photo"));
     EXPECT_FALSE(notice_shown(*host));
-    settle_and_quit(*host);
+    quit_once_on_disk(*host, home);
   }
   for (const std::string next : {"Sent after the first restart", "Sent after the second restart"}) {
     auto host = start(home);
     const Json state = stored_state(*host);
     EXPECT_EQ(state["users"][0]["avatar"], avatar) << "the photo is gone after a restart";
     EXPECT_FALSE(notice_shown(*host)) << "the write at start was refused";
-    EXPECT_TRUE(send_message(*host, next)) << "a change after a restart was not saved";
+    EXPECT_TRUE(send_and_store(*host, next)) << "a change after a restart was not saved";
     EXPECT_FALSE(notice_shown(*host));
-    settle_and_quit(*host);
+    quit_once_on_disk(*host, home);
   }
   auto host = start(home);
   EXPECT_EQ(last_general_text(stored_state(*host)), "Sent after the second restart");
@@ -167,18 +134,18 @@ TEST(HostStorage, WorkspaceJustUnderTheLatin1LimitPersistsThroughRestartsAndOneM
       return text.length;
     )JS");
     ASSERT_EQ(written, target);
-    settle_and_quit(*host);
+    quit_once_on_disk(*host, home);
   }
   for (int restart = 1; restart <= 2; ++restart) {
     auto host = start(home);
     EXPECT_EQ(stored_length(*host), target) << "after restart " << restart;
     EXPECT_FALSE(notice_shown(*host)) << "the write at start " << restart << " was refused";
     if (restart == 2) {
-      EXPECT_TRUE(send_message(*host, "One more change")) << "refused after two restarts";
+      EXPECT_TRUE(send_and_store(*host, "One more change")) << "refused after two restarts";
       EXPECT_FALSE(notice_shown(*host));
       EXPECT_GT(stored_length(*host), target);
     }
-    settle_and_quit(*host);
+    quit_once_on_disk(*host, home);
   }
   auto host = start(home);
   EXPECT_EQ(last_general_text(stored_state(*host)), "One more change");
@@ -227,7 +194,7 @@ TEST(HostStorage, PhotoAndLogoPastTheLimitShowTheNoticeUntilTheLogoGoes) {
     ASSERT_TRUE(click_button(*host, "Save"));
     EXPECT_FALSE(wait_for_page(*host, "document.querySelector('.save-failure-notice') === null", "'gone'").empty());
     EXPECT_TRUE(stored_state(*host)["workspace"]["logo"].is_null());
-    settle_and_quit(*host);
+    quit_once_on_disk(*host, home);
   }
   auto host = start(home);
   const Json state = stored_state(*host);

@@ -1,0 +1,119 @@
+#include "workspace_entry.hpp"
+
+#include <sqlite3.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "window_actions.hpp"
+
+namespace murmurel::e2e {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The byte length of the entry's value in the database, or -1 when it has none.
+long long length_on_disk(const fs::path& database) {
+  sqlite3* db = nullptr;
+  long long bytes = -1;
+  const std::string uri = "file:" + database.string() + "?mode=ro";
+  if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) ==
+      SQLITE_OK) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db,
+                           "SELECT length(value) FROM ItemTable WHERE key = 'murmurel.state.v4'",
+                           -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW) {
+      bytes = sqlite3_column_int64(statement, 0);
+    }
+    sqlite3_finalize(statement);
+  }
+  sqlite3_close(db);
+  return bytes;
+}
+
+}  // namespace
+
+std::unique_ptr<HostProcess> start(const TempDir& home) {
+  auto host = std::make_unique<HostProcess>(home.path());
+  host->wait_for_interface();
+  return host;
+}
+
+fs::path storage_folder(const TempDir& home) {
+  return home.path() / "data" / "dev.murmurel.app" / "localstorage";
+}
+
+fs::path storage_database(const TempDir& home) {
+  return storage_folder(home) / "murmurel_localhost_0.localstorage";
+}
+
+Json stored_state(HostProcess& host) {
+  const Json text = host.eval(std::string("return ") + kEntry + ";");
+  return text.is_string() ? Json::parse(text.get<std::string>()) : Json();
+}
+
+long stored_length(HostProcess& host) {
+  return host.eval(std::string("return ") + kEntry + ".length;").get<long>();
+}
+
+std::string last_general_text(const Json& state) {
+  return state["messages"]["channel:c_general"].back()["text"].get<std::string>();
+}
+
+bool entry_holds(HostProcess& host, const std::string& text) {
+  return host.eval(std::string("return (") + kEntry + " || '').includes(" + js_string(text) + ");") ==
+         true;
+}
+
+bool notice_shown(HostProcess& host) {
+  return host.eval("return document.querySelector('.save-failure-notice') !== null;") == true;
+}
+
+std::string wait_for_notice(HostProcess& host) {
+  return wait_for_page(host, "document.querySelector('.save-failure-notice')",
+                       "document.querySelector('.save-failure-notice p').textContent");
+}
+
+bool wait_for_no_notice(HostProcess& host) {
+  return !wait_for_page(host, "document.querySelector('.save-failure-notice') === null", "'gone'")
+              .empty();
+}
+
+std::string recovery_notice(HostProcess& host) {
+  const Json text = host.eval(
+      "return document.querySelector('.storage-recovery-notice p')?.textContent ?? '';");
+  return text.is_string() ? text.get<std::string>() : "";
+}
+
+bool send_message(HostProcess& host, const std::string& text) {
+  click(host, ".composer input");
+  run("xdotool type --delay 5 '" + text + "' && sleep 0.2 && xdotool key Return");
+  return !wait_for_page(host,
+                        "document.querySelector('.messages')?.textContent.includes(" +
+                            js_string(text) + ")",
+                        "'yes'")
+              .empty();
+}
+
+void quit_once_on_disk(HostProcess& host, const TempDir& home) {
+  const Json length = host.eval(std::string("return ") + kEntry + "?.length ?? -1;");
+  const long long characters = length.is_number() ? length.get<long long>() : -1;
+  const fs::path database = storage_database(home);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  long long bytes = length_on_disk(database);
+  // WebKit keeps an 8-bit string as one byte a character and any other as two.
+  while (characters >= 0 && bytes != characters && bytes != 2 * characters &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    bytes = length_on_disk(database);
+  }
+  EXPECT_TRUE(characters < 0 || bytes == characters || bytes == 2 * characters)
+      << "the entry (" << characters << " characters) never reached the disk (" << bytes << " bytes)";
+  host.quit();
+}
+
+}  // namespace murmurel::e2e
