@@ -120,17 +120,19 @@ TEST_F(StorageGuardTest, AGoodDatabaseBecomesTheLastGoodCopy) {
   EXPECT_EQ(entry_in(place_.database), "mine");
 }
 
-TEST_F(StorageGuardTest, AMissingOrEmptyDatabaseGetsTheLastGoodCopyBack) {
-  for (const bool empty : {false, true}) {
+TEST_F(StorageGuardTest, AMissingEmptyOrStartedAfreshDatabaseGetsTheLastGoodCopyBack) {
+  // 0: missing; 1: no bytes; 2: WebKit's table without the entry.
+  for (const int way : {0, 1, 2}) {
     make_database(place_.kept, "kept");
-    if (empty) put(place_.database, "");
+    if (way == 1) put(place_.database, "");
+    if (way == 2) make_database(place_.database, "");
     // A log left by the database that went must not be applied to the copy.
     put(fs::path(place_.database.string() + "-wal"), "stale log");
     const StorageReport report = prepare_storage(place_, kKey, kNow);
-    EXPECT_TRUE(report.restored_from_ms.has_value()) << empty;
+    EXPECT_TRUE(report.restored_from_ms.has_value()) << way;
     EXPECT_TRUE(report.stored);
     EXPECT_TRUE(report.set_aside.empty());
-    EXPECT_EQ(entry_in(place_.database), "kept") << empty;
+    EXPECT_EQ(entry_in(place_.database), "kept") << way;
     EXPECT_FALSE(fs::exists(place_.database.string() + "-wal"));
     EXPECT_EQ(slurp(set_aside_path(place_.database, kNow).string() + "-wal"), "")
         << "the log is kept aside, not deleted";

@@ -352,8 +352,11 @@ StorageReport prepare_storage(const StoragePlace& place, std::string_view key, s
     }
   }
 
-  const bool replaceable =
-      database.state == DatabaseState::missing || database.state == DatabaseState::empty;
+  // A database without the entry is one WebKit started afresh (it does when
+  // it cannot open the file it had); the app always writes the entry.
+  const bool replaceable = database.state == DatabaseState::missing ||
+                           database.state == DatabaseState::empty ||
+                           (database.state == DatabaseState::good && !database.holds_entry);
   if (replaceable) {
     const DatabaseCheck kept = check_database(place.kept, key);
     if (kept.state == DatabaseState::good && kept.holds_entry) {

@@ -380,20 +380,13 @@ TEST_F(HostTest, PressOnTheTitleBarMovesTheWindowButNotOnItsButtons) {
   std::this_thread::sleep_for(500ms);
   EXPECT_EQ(host_->call(Json{{"op", "origin"}}), before);
 
-  // A press on the bar's empty left pad does.
+  // A press on the bar's empty left pad does: the window follows the pointer.
   const auto pad = screen_point(*host_, ".titlebar-pad");
-  run("xdotool mousemove --sync " + std::to_string(pad.first + 20) + " " +
-      std::to_string(pad.second) + " mousedown 1 sleep 0.3 mousemove --sync " +
-      std::to_string(pad.first + 80) + " " + std::to_string(pad.second + 50) +
-      " sleep 0.3 mousemove --sync " + std::to_string(pad.first + 140) + " " +
-      std::to_string(pad.second + 100) + " sleep 0.3 mouseup 1");
-  Json after;
-  for (int i = 0; i < 20; ++i) {
-    std::this_thread::sleep_for(100ms);
-    after = host_->call(Json{{"op", "origin"}});
-  }
-  EXPECT_EQ(after["x"].get<int>() - before["x"].get<int>(), 120) << after.dump();
-  EXPECT_EQ(after["y"].get<int>() - before["y"].get<int>(), 100) << after.dump();
+  const DragOutcome drag = drag_window(*host_, {pad.first + 20, pad.second}, 120, 100, 6);
+  EXPECT_TRUE(drag.followed) << "the window did not move";
+  EXPECT_TRUE(drag.kept_the_pointer_offset) << drag.before.dump() << " -> " << drag.after.dump();
+  EXPECT_GT(drag.after["x"].get<int>() - drag.before["x"].get<int>(), 0);
+  EXPECT_GT(drag.after["y"].get<int>() - drag.before["y"].get<int>(), 0);
 }
 
 TEST_F(HostTest, NavigationAwayAndNewWindowsAreRefused) {
@@ -505,20 +498,10 @@ TEST(HostUnderWindowManager, TitleBarMovesAndDoublePressOrMaximiseButtonToggleMa
   }
 
   // A held press on the bar moves the window through the window manager.
-  const Json before = host.call(Json{{"op", "origin"}});
   const auto pad = screen_point(host, ".titlebar-pad");
-  const auto to = [](int x, int y) { return std::to_string(x) + " " + std::to_string(y); };
-  run("xdotool mousemove --sync " + to(pad.first + 20, pad.second) +
-      " mousedown 1 sleep 0.3 mousemove " + to(pad.first + 60, pad.second + 30) +
-      " sleep 0.2 mousemove " + to(pad.first + 100, pad.second + 60) + " sleep 0.2 mousemove " +
-      to(pad.first + 120, pad.second + 70) + " sleep 0.3 mouseup 1");
-  Json after;
-  for (int i = 0; i < 20; ++i) {
-    std::this_thread::sleep_for(100ms);
-    after = host.call(Json{{"op", "origin"}});
-  }
-  EXPECT_EQ(after["x"].get<int>() - before["x"].get<int>(), 100) << after.dump();
-  EXPECT_EQ(after["y"].get<int>() - before["y"].get<int>(), 70) << after.dump();
+  const DragOutcome drag = drag_window(host, {pad.first + 20, pad.second}, 100, 70, 5);
+  EXPECT_TRUE(drag.followed) << "the window did not move";
+  EXPECT_TRUE(drag.kept_the_pointer_offset) << drag.before.dump() << " -> " << drag.after.dump();
 
   auto maximise_button = [&host]() {
     const auto [x, y] = window_button(host, 2);

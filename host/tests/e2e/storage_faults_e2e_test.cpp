@@ -10,7 +10,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -76,12 +78,37 @@ bool fill_disk(Faults& faults, const TempDir& home) {
   return fs::exists(filler) && fs::space(storage_folder(home)).available == 0;
 }
 
+// Whether any process holds a file of the storage folder open.
+bool storage_open(const TempDir& home) {
+  const std::string folder = storage_folder(home).string() + "/";
+  std::error_code error;
+  for (const auto& process : fs::directory_iterator("/proc", error)) {
+    for (const auto& fd : fs::directory_iterator(process.path() / "fd", error)) {
+      if (fs::read_symlink(fd.path(), error).string().starts_with(folder)) return true;
+    }
+  }
+  return false;
+}
+
+// WebKit's network process writes the database, and may still checkpoint it
+// after the host has ended; a fault put on the files before then would be
+// undone by it.
+void wait_until_storage_closed(const TempDir& home) {
+  for (int i = 0; i < 600 && storage_open(home); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_FALSE(storage_open(home)) << "the storage files are still open";
+}
+
 // Starts on `home`, sends `text`, and quits once it is on the disk.
 void store_a_message(const TempDir& home, const std::string& text) {
-  auto host = start(home);
-  ASSERT_TRUE(send_message(*host, text));
-  ASSERT_TRUE(entry_holds(*host, text));
-  quit_once_on_disk(*host, home);
+  {
+    auto host = start(home);
+    ASSERT_TRUE(send_message(*host, text));
+    ASSERT_TRUE(entry_holds(*host, text));
+    quit_once_on_disk(*host, home);
+  }
+  wait_until_storage_closed(home);
 }
 
 // After a restart with no fault: no notice, and every text in the workspace.
@@ -161,7 +188,9 @@ TEST(HostStorageFaults, DiskFillingWhileRunningShowsTheNoticeAndSavesEverythingO
 
 struct ReadOnlyCase {
   const char* name;
-  std::string apply;  // @DIR@ stands for the storage folder
+  std::string set_up;  // @DIR@ stands for the storage folder; "" when none
+  std::string undo_set_up;
+  std::string apply;
   std::string lift;
 };
 
@@ -184,7 +213,9 @@ TEST_P(HostReadOnlyStorage, ShowsTheCauseWritesNothingAndSavesOnceWritable) {
   store_a_message(home, "Stored before the folder was locked");
   const std::string stored_bytes = testing_support::slurp(storage_database(home));
   Faults faults;
-  if (!faults.add(with_folder(c.apply, storage_folder(home)), with_folder(c.lift, storage_folder(home)))) {
+  const fs::path folder = storage_folder(home);
+  if ((!c.set_up.empty() && !faults.add(with_folder(c.set_up, folder), with_folder(c.undo_set_up, folder))) ||
+      !faults.add(with_folder(c.apply, folder), with_folder(c.lift, folder))) {
     GTEST_SKIP() << c.name << " is not permitted here";
   }
   {
@@ -192,9 +223,9 @@ TEST_P(HostReadOnlyStorage, ShowsTheCauseWritesNothingAndSavesOnceWritable) {
     const std::string notice = wait_for_notice(*host);
     EXPECT_NE(notice.find("read-only"), std::string::npos) << notice;
     EXPECT_TRUE(send_message(*host, "Typed while the folder was locked"));
-    EXPECT_EQ(testing_support::slurp(storage_database(home)), stored_bytes)
+    EXPECT_TRUE(testing_support::slurp(storage_database(home)) == stored_bytes)
         << "the stored workspace changed";
-    lift_and_wait(*host, notice, [&] { faults.lift_all(); });
+    lift_and_wait(*host, notice, [&] { faults.lift_last(); });
     EXPECT_TRUE(entry_holds(*host, "Stored before the folder was locked"));
     EXPECT_TRUE(send_message(*host, "Sent once the folder was writable"));
     quit_once_on_disk(*host, home);
@@ -204,9 +235,11 @@ TEST_P(HostReadOnlyStorage, ShowsTheCauseWritesNothingAndSavesOnceWritable) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, HostReadOnlyStorage,
-    ::testing::Values(ReadOnlyCase{"ReadOnlyBindMount", "mount --bind @DIR@ @DIR@ && mount -o remount,bind,ro @DIR@",
-                                   "umount -l @DIR@"},
-                      ReadOnlyCase{"ImmutableFolder", "chattr +i @DIR@", "chattr -i @DIR@"}),
+    // The mount is made writable again in place, as an administrator would,
+    // rather than taken away under the files WebKit holds open in it.
+    ::testing::Values(ReadOnlyCase{"ReadOnlyBindMount", "mount --bind @DIR@ @DIR@", "umount -l @DIR@",
+                                   "mount -o remount,bind,ro @DIR@", "mount -o remount,bind,rw @DIR@"},
+                      ReadOnlyCase{"ImmutableFolder", "", "", "chattr +i @DIR@", "chattr -i @DIR@"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct DamageCase {
@@ -226,7 +259,10 @@ TEST_P(HostDamagedDatabase, IsSetAsideUnderADatedNameAndThePersonIsTold) {
   const DamageCase& c = GetParam();
   TempDir home;
   store_a_message(home, "Stored before the damage");
-  if (c.with_last_good_copy) start(home)->quit();
+  if (c.with_last_good_copy) {
+    start(home)->quit();
+    wait_until_storage_closed(home);
+  }
   const fs::path database = storage_database(home);
   c.damage(database);
   const std::string damaged = testing_support::slurp(database);
@@ -245,7 +281,7 @@ TEST_P(HostDamagedDatabase, IsSetAsideUnderADatedNameAndThePersonIsTold) {
       }
     }
     ASSERT_EQ(aside.size(), 1u) << "the damaged database is not beside the new one";
-    EXPECT_EQ(testing_support::slurp(aside[0]), damaged) << "the damaged database was changed";
+    EXPECT_TRUE(testing_support::slurp(aside[0]) == damaged) << "the damaged database was changed";
     EXPECT_NE(told.find(aside[0].filename().string()), std::string::npos) << told;
 
     EXPECT_TRUE(send_message(*host, "Sent after the damage"));

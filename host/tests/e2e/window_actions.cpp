@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 namespace murmurel::e2e {
@@ -97,6 +98,70 @@ std::string wait_for_page(HostProcess& host, const std::string& predicate, const
     return "";
   )JS");
   return result.is_string() ? result.get<std::string>() : "";
+}
+
+namespace {
+
+std::pair<int, int> origin_of(const Json& origin) {
+  return {origin["x"].get<int>(), origin["y"].get<int>()};
+}
+
+// The window's origin once two reads in a row agree.
+Json settled_origin(HostProcess& host) {
+  Json last = host.call(Json{{"op", "origin"}});
+  for (int i = 0; i < 100; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    Json now = host.call(Json{{"op", "origin"}});
+    if (now == last) return now;
+    last = std::move(now);
+  }
+  return last;
+}
+
+// The window's origin once it equals `expected`, or the last one read after a few seconds.
+Json origin_reaching(HostProcess& host, std::pair<int, int> expected) {
+  Json now;
+  for (int i = 0; i < 200; ++i) {
+    now = host.call(Json{{"op", "origin"}});
+    if (origin_of(now) == expected) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return now;
+}
+
+}  // namespace
+
+DragOutcome drag_window(HostProcess& host, std::pair<int, int> from, int dx, int dy, int steps) {
+  DragOutcome outcome;
+  outcome.before = settled_origin(host);
+  const auto to = [](std::pair<int, int> p) {
+    return std::to_string(p.first) + " " + std::to_string(p.second);
+  };
+  run("xdotool mousemove --sync " + to(from) + " mousedown 1");
+  std::pair<int, int> pointer = from;
+  std::pair<int, int> offset;  // pointer less origin, once the window follows
+  for (int step = 1; step <= steps; ++step) {
+    pointer = {from.first + dx * step / steps, from.second + dy * step / steps};
+    run("xdotool mousemove --sync " + to(pointer));
+    if (outcome.followed) {
+      origin_reaching(host, {pointer.first - offset.first, pointer.second - offset.second});
+      continue;
+    }
+    const Json now = settled_origin(host);
+    if (now != outcome.before) {
+      outcome.followed = true;
+      offset = {pointer.first - origin_of(now).first, pointer.second - origin_of(now).second};
+    }
+  }
+  run("xdotool mouseup 1");
+  if (outcome.followed) {
+    const std::pair<int, int> expected{pointer.first - offset.first, pointer.second - offset.second};
+    outcome.after = origin_reaching(host, expected);
+    outcome.kept_the_pointer_offset = origin_of(outcome.after) == expected;
+  } else {
+    outcome.after = settled_origin(host);
+  }
+  return outcome;
 }
 
 }  // namespace murmurel::e2e

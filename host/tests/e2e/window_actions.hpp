@@ -35,6 +35,21 @@ void save_in_save_dialog(const std::filesystem::path& path);
 // Closes the GTK save dialog with Escape.
 void cancel_save_dialog();
 
+// How a drag of the window went: whether the window began to follow the
+// pointer, and whether it ended where the pointer took it.
+struct DragOutcome {
+  bool followed = false;
+  bool kept_the_pointer_offset = false;
+  Json before, after;  // the window's origin
+};
+
+// Presses at `from` and moves the pointer by (dx, dy) in `steps` steps, then
+// releases. The move begins only once the press has gone through the page to
+// the host and on to the window manager, so the pointer's first steps may
+// come before it; each step waits for the window to settle, and once it has
+// begun to follow, for it to keep the pointer where it held it.
+DragOutcome drag_window(HostProcess& host, std::pair<int, int> from, int dx, int dy, int steps);
+
 // `value` (a JS expression) once `predicate` (a JS expression) holds, or "" on time-out.
 std::string wait_for_page(HostProcess& host, const std::string& predicate, const std::string& value);
 
