@@ -129,6 +129,20 @@ Inspection inspect(const fs::path& database, std::string_view key, std::string_v
   return found;
 }
 
+Inspection inspect_a_copy(const fs::path& database, std::string_view key) {
+  std::string pattern = (fs::temp_directory_path() / "murmurel-storage-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr) return Inspection{SQLITE_CANTOPEN};
+  const fs::path folder = pattern;
+  const fs::path copy = folder / database.filename();
+  std::error_code error;
+  fs::copy_file(database, copy, error);
+  const fs::path log(database.string() + "-wal");
+  if (!error && fs::exists(log)) fs::copy_file(log, copy.string() + "-wal", error);
+  Inspection found = error ? Inspection{SQLITE_CANTOPEN} : inspect(copy, key, "mode=ro");
+  fs::remove_all(folder, error);
+  return found;
+}
+
 std::optional<std::int64_t> modified_ms(const fs::path& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return std::nullopt;
@@ -224,11 +238,11 @@ DatabaseCheck check_database(const fs::path& database, std::string_view key) {
   }
 
   // Read-only opening still wants the log's index beside a database in WAL
-  // mode; where none can be made (a read-only folder), the file is read as it
-  // is, without its log.
+  // mode; where none can be made (a read-only folder), a copy of the database
+  // and its log is read instead, since the log may hold all that was written.
   Inspection found = inspect(database, key, "mode=ro");
   if (found.code != SQLITE_OK && !means_damaged(found.code)) {
-    found = inspect(database, key, "immutable=1");
+    found = inspect_a_copy(database, key);
   }
   if (means_damaged(found.code) || (found.code == SQLITE_OK && !found.passes_check)) {
     return {DatabaseState::damaged, false};
