@@ -1,6 +1,8 @@
 // The real host in a real window: start-up, the compiled-in interface, the
 // bridge from the page, the native save dialog, persistence across restarts
 // and the window's size limits. Runs under a display (scripts/test uses Xvfb).
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -105,6 +107,24 @@ TEST_F(HostTest, PageCallOfWriteFileWritesTheFile) {
                   js_string((home_.path() / "missing" / "x.json").string()) +
                   ", contents: \"\"}); return \"resolved\"; } catch (error) { return error; }");
   EXPECT_EQ(failure, "No such file or directory (os error 2)");
+}
+
+TEST_F(HostTest, AWriteThatWaitsForAReaderLeavesTheWindowAnswering) {
+  host_->wait_for_interface();
+  const fs::path fifo = home_.path() / "pipe";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // The write waits on the FIFO until a reader opens it; its answer is kept.
+  const int writing = host_->send(Json{
+      {"op", "eval"},
+      {"script", "return await window.murmurelHost.invoke(\"write_file\", {path: " +
+                     js_string(fifo.string()) + ", contents: \"through the pipe\"});"}});
+  // Meanwhile the window answers: the page runs a script, the host a query.
+  EXPECT_EQ(host_->eval("return 6 * 7;"), 42);
+  EXPECT_TRUE(host_->call(Json{{"op", "size"}}).is_object());
+  EXPECT_EQ(slurp(fifo), "through the pipe");
+  const Json answer = host_->wait_reply(writing);
+  EXPECT_EQ(answer.value("ok", false), true) << answer.dump();
+  EXPECT_TRUE(answer.value("value", Json(0)).is_null()) << answer.dump();
 }
 
 TEST_F(HostTest, CallsWithoutTheKeyOrOutsideTheGrantAreRefused) {
