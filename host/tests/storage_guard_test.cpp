@@ -55,9 +55,8 @@ std::string entry_in(const fs::path& path) {
 class StorageGuardTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/murmurel-storage-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    data_ = pattern;
+    data_ = testing_support::new_temp_folder("/tmp/murmurel-storage-XXXXXX");
+    ASSERT_FALSE(data_.empty());
     place_ = storage_place(data_, HostConfig{});
   }
   void TearDown() override { fs::remove_all(data_); }
