@@ -128,21 +128,35 @@ bool holding(const std::string& notice) {
 }
 
 // Lifts the fault with `lift`, then waits until the page saves again: a page
-// that held reloads and shows the stored workspace, one that did not writes
-// the whole state at once. A script that was running when the page reloaded
-// is answered with an error, so the check is asked again until it holds.
-void lift_and_wait(HostProcess& host, const std::function<void()>& lift) {
+// that did not hold writes the whole state at once; one that held reloads,
+// and shows the stored workspace if WebKit opens its database again. A
+// script that was running when the page reloaded is answered with an error,
+// so the check is asked again until it holds.
+bool lift_and_wait(HostProcess& host, const std::function<void()>& lift) {
   lift();
-  const auto deadline = std::chrono::steady_clock::now() + 90s;
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
   while (std::chrono::steady_clock::now() < deadline) {
     const Json reply = host.wait_reply(host.send(Json{
         {"op", "eval"},
         {"script", "return document.querySelector('.save-failure-notice') === null && "
                    "document.querySelector('.composer input') !== null;"}}));
-    if (reply.value("ok", false) && reply.value("value", Json()) == true) return;
+    if (reply.value("ok", false) && reply.value("value", Json()) == true) return true;
     std::this_thread::sleep_for(250ms);
   }
-  ADD_FAILURE() << "the notice stays after the fault was lifted";
+  return false;
+}
+
+// WebKit may keep a database it could not open closed until it starts
+// again: a page that still holds says so, and the next start shows the
+// stored workspace.
+void restart_if_still_holding(std::unique_ptr<HostProcess>& host, const TempDir& home, bool saving) {
+  if (saving) return;
+  const std::string notice = wait_for_notice(*host);
+  EXPECT_TRUE(holding(notice)) << "the notice stays after the fault was lifted: " << notice;
+  host->quit();
+  wait_until_storage_closed(home);
+  host = start(home);
+  EXPECT_FALSE(notice_shown(*host));
 }
 
 TEST(HostStorageFaults, FullDiskAtStartLosesNothingAndSavesOnceThereIsRoom) {
@@ -161,7 +175,7 @@ TEST(HostStorageFaults, FullDiskAtStartLosesNothingAndSavesOnceThereIsRoom) {
           << notice;
     }
     EXPECT_TRUE(fs::exists(storage_database(home)));
-    lift_and_wait(*host, [&] { faults.lift_last(); });
+    restart_if_still_holding(host, home, lift_and_wait(*host, [&] { faults.lift_last(); }));
     EXPECT_TRUE(entry_holds(*host, "Saved before the disk filled"));
     EXPECT_TRUE(send_message(*host, "Sent once there was room"));
     EXPECT_TRUE(entry_holds(*host, "Sent once there was room"));
@@ -186,7 +200,7 @@ TEST(HostStorageFaults, DiskFillingWhileRunningShowsTheNoticeAndSavesEverythingO
         << notice;
     EXPECT_TRUE(send_message(*host, "Typed while the disk was full"));
     EXPECT_FALSE(entry_holds(*host, "Typed while the disk was full")) << "written to a full disk";
-    lift_and_wait(*host, [&] { faults.lift_last(); });
+    EXPECT_TRUE(lift_and_wait(*host, [&] { faults.lift_last(); })) << "the notice stays once freed";
     EXPECT_TRUE(entry_holds(*host, "Typed while the disk was full")) << "not written once freed";
     EXPECT_TRUE(send_message(*host, "Sent after the disk was freed"));
     quit_once_on_disk(*host, home);
@@ -232,7 +246,7 @@ TEST_P(HostReadOnlyStorage, ShowsTheCauseWritesNothingAndSavesOnceWritable) {
     EXPECT_NE(notice.find("read-only"), std::string::npos) << notice;
     EXPECT_TRUE(send_message(*host, "Typed while the folder was locked"));
     EXPECT_FALSE(entry_holds(*host, "Typed while the folder was locked")) << "written while read-only";
-    lift_and_wait(*host, [&] { faults.lift_last(); });
+    restart_if_still_holding(host, home, lift_and_wait(*host, [&] { faults.lift_last(); }));
     EXPECT_TRUE(entry_holds(*host, "Stored before the folder was locked"));
     EXPECT_TRUE(send_message(*host, "Sent once the folder was writable"));
     quit_once_on_disk(*host, home);

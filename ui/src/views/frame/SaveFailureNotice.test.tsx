@@ -106,7 +106,7 @@ describe("the notice's cause as the desktop host sees it", () => {
     const { storage } = refusingStorage(true);
     renderApp({ services: { storage, storageHealth: report("read-only", true) } });
     expect(notice()!.textContent).toBe(
-      "Changes aren't being saved. The stored workspace can't be read while the folder that holds it is read-only, so the example workspace is shown and nothing is written over the stored one. It comes back by itself once it can be read.",
+      "Changes aren't being saved. The stored workspace can't be read while the folder that holds it is read-only, so the example workspace is shown and nothing is written over the stored one. Once it can be read again, it comes back when Murmurel starts.",
     );
     expect(within(notice() as HTMLElement).queryByRole("button")).toBeNull();
   });

@@ -36,7 +36,7 @@ export function saveFailureText(lastSavedAt: number | null, reason?: StorageFaul
       : "";
     return (
       `Changes aren't being saved. The stored workspace can't be read${why}, so the example workspace is shown ` +
-      "and nothing is written over the stored one. It comes back by itself once it can be read."
+      "and nothing is written over the stored one. Once it can be read again, it comes back when Murmurel starts."
     );
   }
   const since = lastSavedAt === null ? "Murmurel started" : formatMessageTime(lastSavedAt);
