@@ -276,7 +276,8 @@ TEST_P(MalformedMessage, IsAnsweredWithAnErrorWhenItsIdCanBeRead) {
   ASSERT_EQ(replies_.size(), 1u);
   EXPECT_EQ(replies_[0]["id"], *c.answered_id);
   EXPECT_EQ(replies_[0]["ok"], false);
-  EXPECT_TRUE(replies_[0]["error"].get<std::string>().starts_with(kUnreadable)) << replies_[0]["error"];
+  EXPECT_TRUE(replies_[0]["error"].get<std::string>().starts_with(kUnreadable))
+      << replies_[0]["error"];
   EXPECT_TRUE(window_.panels.empty());
 }
 
@@ -285,14 +286,22 @@ const std::string kKeyMember = std::string(",\"key\":\"") + kKey + "\"}";
 INSTANTIATE_TEST_SUITE_P(
     Bridge, MalformedMessage,
     ::testing::Values(
-        MalformedCase{"LoneHighSurrogate",
-                      R"({"id":7,"name":"write_file","args":{"path":"/tmp/a","contents":"\ud800"})" + kKeyMember, Json(7)},
+        MalformedCase{
+            "LoneHighSurrogate",
+            R"({"id":7,"name":"write_file","args":{"path":"/tmp/a","contents":"\ud800"})" +
+                kKeyMember,
+            Json(7)},
         MalformedCase{"LoneLowSurrogate",
-                      R"({"id":7,"name":"write_file","args":{"contents":"x\udc00y"})" + kKeyMember, Json(7)},
-        MalformedCase{"SurrogatesReversed",
-                      R"({"id":7,"name":"write_file","args":{"contents":"\ude00\ud83d"})" + kKeyMember, Json(7)},
-        MalformedCase{"BytesThatAreNotUtf8",
-                      "{\"id\":8,\"name\":\"write_file\",\"args\":{\"contents\":\"\xff\xfe\"}" + kKeyMember, Json(8)},
+                      R"({"id":7,"name":"write_file","args":{"contents":"x\udc00y"})" + kKeyMember,
+                      Json(7)},
+        MalformedCase{
+            "SurrogatesReversed",
+            R"({"id":7,"name":"write_file","args":{"contents":"\ude00\ud83d"})" + kKeyMember,
+            Json(7)},
+        MalformedCase{
+            "BytesThatAreNotUtf8",
+            "{\"id\":8,\"name\":\"write_file\",\"args\":{\"contents\":\"\xff\xfe\"}" + kKeyMember,
+            Json(8)},
         MalformedCase{"OverlongUtf8", "{\"id\":9,\"name\":\"write_\xc0\xaf\"}", Json(9)},
         MalformedCase{"RawLineFeedInText", "{\"id\":10,\"name\":\"a\nb\"}", Json(10)},
         MalformedCase{"CutOff", R"({"id":11,"name":"write_file","args":{"contents":"ha)", Json(11)},
@@ -302,9 +311,13 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"TextId", R"({"id":"call-15","args":"\ud800"})", Json("call-15")},
         MalformedCase{"LastIdBeforeTheDamage", R"({"id":16,"id":17,"args":"\ud800"})", Json(17)},
         MalformedCase{"IdAfterTheDamage", R"({"args":"\ud800","id":7})", std::nullopt},
-        MalformedCase{"IdOnlyInsideTheArguments", R"({"args":{"id":7,"x":"\ud800"}})", std::nullopt},
+        MalformedCase{"IdOnlyInsideTheArguments", R"({"args":{"id":7,"x":"\ud800"}})",
+                      std::nullopt},
         MalformedCase{"IdThatIsAnObject", R"({"id":{"n":1},"args":"\ud800"})", std::nullopt},
-        MalformedCase{"IdFollowedByABadByte", R"({"id":1)" "\xff", Json(1)},
+        MalformedCase{"IdFollowedByABadByte",
+                      R"({"id":1)"
+                      "\xff",
+                      Json(1)},
         MalformedCase{"Empty", "", std::nullopt},
         MalformedCase{"ListWithAnId", R"([{"id":7},"\ud800"])", std::nullopt}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -313,12 +326,14 @@ INSTANTIATE_TEST_SUITE_P(
 // every place of a real call: cut there, a byte that is not UTF-8 put there, or
 // a lone surrogate escape put there. Each must be answered, once, with its id.
 TEST_F(BridgeTest, NoDamagedCallStaysUnanswered) {
-  const std::string whole = call("write_file", Json{{"path", "/tmp/a.json"}, {"contents", "caf\u00e9 \u2014 {\"x\":[1]}"}});
+  const std::string whole = call(
+      "write_file", Json{{"path", "/tmp/a.json"}, {"contents", "caf\u00e9 \u2014 {\"x\":[1]}"}});
   const std::size_t after_id = whole.find(',');
   ASSERT_EQ(whole.substr(0, after_id), R"({"id":7)");
   for (std::size_t at = after_id; at < whole.size(); ++at) {
-    for (const std::string& damaged : {whole.substr(0, at), whole.substr(0, at) + "\xff" + whole.substr(at),
-                                       whole.substr(0, at) + "\\ud800" + whole.substr(at)}) {
+    for (const std::string& damaged :
+         {whole.substr(0, at), whole.substr(0, at) + "\xff" + whole.substr(at),
+          whole.substr(0, at) + "\\ud800" + whole.substr(at)}) {
       replies_.clear();
       send(damaged);
       ASSERT_EQ(replies_.size(), 1u) << damaged;

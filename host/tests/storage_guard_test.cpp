@@ -29,7 +29,8 @@ void make_database(const fs::path& path, const std::string& value) {
   std::string sql =
       "PRAGMA journal_mode=WAL; CREATE TABLE ItemTable (key TEXT UNIQUE ON CONFLICT REPLACE, "
       "value BLOB NOT NULL ON CONFLICT FAIL);";
-  if (!value.empty()) sql += "INSERT INTO ItemTable VALUES ('" + std::string(kKey) + "', '" + value + "');";
+  if (!value.empty())
+    sql += "INSERT INTO ItemTable VALUES ('" + std::string(kKey) + "', '" + value + "');";
   ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_close(db);
 }
@@ -96,14 +97,14 @@ TEST_F(StorageGuardTest, TellsEachStateOfTheDatabaseApart) {
     DatabaseState state;
     bool holds_entry;
   };
-  for (const Case& c : {Case{"missing", DatabaseState::missing, false},
-                        Case{"with-entry", DatabaseState::good, true},
-                        Case{"without-entry", DatabaseState::good, false},
-                        Case{"empty", DatabaseState::empty, false},
-                        Case{"garbage", DatabaseState::damaged, false},
-                        Case{"header-only", DatabaseState::damaged, false},
-                        Case{"truncated", DatabaseState::damaged, false},
-                        Case{"a-folder", DatabaseState::unreadable, false}}) {
+  for (const Case& c :
+       {Case{"missing", DatabaseState::missing, false},
+        Case{"with-entry", DatabaseState::good, true},
+        Case{"without-entry", DatabaseState::good, false},
+        Case{"empty", DatabaseState::empty, false}, Case{"garbage", DatabaseState::damaged, false},
+        Case{"header-only", DatabaseState::damaged, false},
+        Case{"truncated", DatabaseState::damaged, false},
+        Case{"a-folder", DatabaseState::unreadable, false}}) {
     const DatabaseCheck check = check_database(folder / c.name, kKey);
     EXPECT_EQ(check.state, c.state) << c.name;
     EXPECT_EQ(check.holds_entry, c.holds_entry) << c.name;

@@ -50,7 +50,8 @@ class CallIdReader final : public nlohmann::json_sax<Json> {
     at_id_ = depth_ == 1 && name == "id";
     return true;
   }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error) override {
+  bool parse_error(std::size_t, const std::string&,
+                   const nlohmann::detail::exception& error) override {
     // what() starts with "[json.exception.parse_error.101] ", which says nothing to a reader.
     const std::string_view text = error.what();
     const auto end_of_tag = text.find("] ");
@@ -260,15 +261,18 @@ std::string Bridge::reply_script(std::string_view reply_json) {
 
 CommandTable host_commands() {
   CommandTable table;
-  table.add("write_file", [](const Json& args) -> Result<Json> {
-    Result<std::string> path = string_arg(args, "path", "write_file");
-    if (!path) return fail(path.error());
-    Result<std::string> contents = string_arg(args, "contents", "write_file");
-    if (!contents) return fail(contents.error());
-    Result<void> written = write_text_file(*path, *contents);
-    if (!written) return fail(written.error());
-    return Json(nullptr);
-  }, CommandThread::worker);
+  table.add(
+      "write_file",
+      [](const Json& args) -> Result<Json> {
+        Result<std::string> path = string_arg(args, "path", "write_file");
+        if (!path) return fail(path.error());
+        Result<std::string> contents = string_arg(args, "contents", "write_file");
+        if (!contents) return fail(contents.error());
+        Result<void> written = write_text_file(*path, *contents);
+        if (!written) return fail(written.error());
+        return Json(nullptr);
+      },
+      CommandThread::worker);
   return table;
 }
 

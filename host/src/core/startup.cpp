@@ -3,9 +3,9 @@
 #include <glib.h>
 #include <pthread.h>
 
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <exception>
 #include <optional>
 
@@ -105,8 +105,7 @@ int run_host(const HostHooks& hooks) {
 
   // 5. The local storage checked and repaired before the page can read it.
   const std::string identifier(parts.config.identifier);
-  const std::filesystem::path data_dir =
-      std::filesystem::path(g_get_user_data_dir()) / identifier;
+  const std::filesystem::path data_dir = std::filesystem::path(g_get_user_data_dir()) / identifier;
   const Bridge bridge(std::move(key).value(), parts.config, parts.grant, commands, services);
   StorageWatch storage(storage_place(data_dir, parts.config), bridge.page_script());
 

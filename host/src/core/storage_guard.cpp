@@ -198,7 +198,8 @@ std::string_view fault_name(StorageFault fault) {
 }
 
 StoragePlace storage_place(const fs::path& data_dir, const HostConfig& config) {
-  // "murmurel://localhost/" -> murmurel_localhost_0; "http://127.0.0.1:5180/" -> http_127.0.0.1_5180
+  // "murmurel://localhost/" -> murmurel_localhost_0; "http://127.0.0.1:5180/" ->
+  // http_127.0.0.1_5180
   const std::string origin = config.page_origin();
   const auto scheme_end = origin.find("://");
   const std::string scheme = origin.substr(0, scheme_end);
@@ -318,7 +319,8 @@ Result<void> copy_database(const fs::path& from, const fs::path& to) {
                              SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
   DatabasePtr db(raw);
   sqlite3_stmt* statement = nullptr;
-  if (code == SQLITE_OK) code = sqlite3_prepare_v2(db.get(), "VACUUM INTO ?1", -1, &statement, nullptr);
+  if (code == SQLITE_OK)
+    code = sqlite3_prepare_v2(db.get(), "VACUUM INTO ?1", -1, &statement, nullptr);
   const StatementPtr vacuum(statement);
   if (code == SQLITE_OK) {
     const std::string target = temporary.string();
@@ -342,9 +344,10 @@ std::string StorageReport::to_json() const {
   nlohmann::ordered_json out = nlohmann::ordered_json::object();
   out["fault"] = fault == StorageFault::none ? nlohmann::ordered_json() : fault_name(fault);
   out["stored"] = stored;
-  out["restoredFrom"] = restored_from_ms ? nlohmann::ordered_json(*restored_from_ms)
-                                         : nlohmann::ordered_json();
-  out["setAside"] = set_aside.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(set_aside);
+  out["restoredFrom"] =
+      restored_from_ms ? nlohmann::ordered_json(*restored_from_ms) : nlohmann::ordered_json();
+  out["setAside"] =
+      set_aside.empty() ? nlohmann::ordered_json() : nlohmann::ordered_json(set_aside);
   return out.dump(-1, ' ', /*ensure_ascii=*/true, nlohmann::ordered_json::error_handler_t::replace);
 }
 
@@ -386,7 +389,8 @@ StorageReport prepare_storage(const StoragePlace& place, std::string_view key, s
     }
   } else if (database.state == DatabaseState::good && database.holds_entry) {
     Result<void> kept = copy_database(place.database, place.kept);
-    if (!kept) std::fprintf(stderr, "cannot keep a copy of the workspace: %s\n", kept.error().c_str());
+    if (!kept)
+      std::fprintf(stderr, "cannot keep a copy of the workspace: %s\n", kept.error().c_str());
   }
 
   report.stored = may_hold_entry || (database.state == DatabaseState::good && database.holds_entry);

@@ -99,8 +99,8 @@ std::string storage_update_script(const StorageReport& report);
 
 // The checks and repairs made before the page loads, in this order: a damaged
 // database is set aside; a missing, empty or set-aside one, or one without the
-// entry, is replaced by the last good copy when that is good; a good one holding the entry becomes the
-// new last good copy; then the folder is checked for writes and room.
+// entry, is replaced by the last good copy when that is good; a good one holding the entry becomes
+// the new last good copy; then the folder is checked for writes and room.
 StorageReport prepare_storage(const StoragePlace& place, std::string_view key, std::time_t now);
 
 // The fault while the app runs: the folder's writes and room, and whether a

@@ -35,8 +35,8 @@ class MainWindow : public WindowServices {
 struct LaunchSpec {
   const HostConfig* config = nullptr;
   const AssetTable* assets = nullptr;
-  std::string start_script;          // injected into the host's own pages before their code
-  std::filesystem::path data_dir;    // the web view's data (local storage among it)
+  std::string start_script;        // injected into the host's own pages before their code
+  std::filesystem::path data_dir;  // the web view's data (local storage among it)
   std::filesystem::path cache_dir;
   std::string_view message_handler;  // name under which the page posts calls
   std::function<void(MainWindow&, std::string_view message)> on_message;

@@ -114,10 +114,10 @@ TEST_F(HostTest, AWriteThatWaitsForAReaderLeavesTheWindowAnswering) {
   const fs::path fifo = home_.path() / "pipe";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   // The write waits on the FIFO until a reader opens it; its answer is kept.
-  const int writing = host_->send(Json{
-      {"op", "eval"},
-      {"script", "return await window.murmurelHost.invoke(\"write_file\", {path: " +
-                     js_string(fifo.string()) + ", contents: \"through the pipe\"});"}});
+  const int writing = host_->send(
+      Json{{"op", "eval"},
+           {"script", "return await window.murmurelHost.invoke(\"write_file\", {path: " +
+                          js_string(fifo.string()) + ", contents: \"through the pipe\"});"}});
   // Meanwhile the window answers: the page runs a script, the host a query.
   EXPECT_EQ(host_->eval("return 6 * 7;"), 42);
   EXPECT_TRUE(host_->call(Json{{"op", "size"}}).is_object());

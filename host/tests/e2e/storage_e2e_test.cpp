@@ -43,7 +43,8 @@ fs::path write_png(const fs::path& path, std::size_t size) {
 // Sends `text`; true once the entry holds it.
 bool send_and_store(HostProcess& host, const std::string& text) {
   return send_message(host, text) &&
-         !wait_for_page(host, std::string(kEntry) + ".includes(" + js_string(text) + ")", "'yes'").empty();
+         !wait_for_page(host, std::string(kEntry) + ".includes(" + js_string(text) + ")", "'yes'")
+              .empty();
 }
 
 // The people manager's Edit user form for the seed's first user, its photo
@@ -64,10 +65,14 @@ void give_tamsin_a_photo(HostProcess& host, const fs::path& photo) {
   click(host, "[data-e2e-edit]");
   ASSERT_TRUE(click_button(host, "Upload photo"));
   choose_in_file_dialog(photo);
-  ASSERT_FALSE(wait_for_page(host, "document.querySelector('[role=dialog] .logo-editor img')", "'shown'").empty())
+  ASSERT_FALSE(
+      wait_for_page(host, "document.querySelector('[role=dialog] .logo-editor img')", "'shown'")
+          .empty())
       << "the chosen photo is not shown in the form";
   ASSERT_TRUE(click_button(host, "Save changes"));
-  ASSERT_FALSE(wait_for_page(host, "JSON.parse(" + std::string(kEntry) + ").users[0].avatar", "'saved'").empty())
+  ASSERT_FALSE(
+      wait_for_page(host, "JSON.parse(" + std::string(kEntry) + ").users[0].avatar", "'saved'")
+          .empty())
       << "the photo never reached the entry";
   run("xdotool key Escape");  // closes the people manager
 }
@@ -77,7 +82,9 @@ void give_the_workspace_a_logo(HostProcess& host, const fs::path& logo) {
   click(host, ".workspace-actions .ws-icon");
   ASSERT_TRUE(click_button(host, "Upload image"));
   choose_in_file_dialog(logo);
-  ASSERT_FALSE(wait_for_page(host, "document.querySelector('[role=dialog] .ws-logo-img')", "'shown'").empty());
+  ASSERT_FALSE(
+      wait_for_page(host, "document.querySelector('[role=dialog] .ws-logo-img')", "'shown'")
+          .empty());
   ASSERT_TRUE(click_button(host, "Save"));
 }
 
@@ -119,9 +126,11 @@ TEST(HostStorage, WorkspaceJustUnderTheLatin1LimitPersistsThroughRestartsAndOneM
     // channel shown at start), written in the form the app writes (its emoji
     // escaped) as an 8-bit string, the last message padded to the exact size.
     const Json written = host->eval(R"JS(
-      const target = )JS" + std::to_string(target) + R"JS(;
+      const target = )JS" + std::to_string(target) +
+                                    R"JS(;
       const escape = (text) => text.replace(/[^\x00-\xff]/g, (u) => "\\u" + u.charCodeAt(0).toString(16).padStart(4, "0"));
-      const state = JSON.parse()JS" + kEntry + R"JS();
+      const state = JSON.parse()JS" +
+                                    kEntry + R"JS();
       const fill = (i) => ({ id: "m_fill_" + String(i).padStart(6, "0"), authorId: "u_odile",
         text: "Caf\u00e9 cr\u00e8me at four, the build is green ".repeat(3), ts: 1700000000000 + i * 60000 });
       const list = state.messages["channel:c_random"];
@@ -166,16 +175,27 @@ TEST(HostStorage, PhotoAndLogoPastTheLimitShowTheNoticeUntilTheLogoGoes) {
     const Json last_good = host->eval(std::string("return ") + kEntry + ";");
     give_the_workspace_a_logo(*host, logo);
 
-    const std::string notice = wait_for_page(*host, "document.querySelector('.save-failure-notice')",
-                                             "document.querySelector('.save-failure-notice p').textContent");
+    const std::string notice =
+        wait_for_page(*host, "document.querySelector('.save-failure-notice')",
+                      "document.querySelector('.save-failure-notice p').textContent");
     ASSERT_FALSE(notice.empty()) << "no notice after a refused write";
-    EXPECT_EQ(notice.rfind("Changes aren't being saved. The workspace is too large for this app's local "
-                           "storage, so what changed since ", 0), 0u) << notice;
-    EXPECT_NE(notice.find(" will be lost when Murmurel closes. Remove a photo or the logo to make room, "
-                          "or export a copy."), std::string::npos) << notice;
-    EXPECT_EQ(notice.find("Murmurel started"), std::string::npos) << "a write did succeed: " << notice;
-    EXPECT_EQ(host->eval(std::string("return ") + kEntry + ";"), last_good) << "the entry keeps its last good value";
-    EXPECT_NE(host->eval("return document.querySelector('.ws-logo-img') !== null;"), false) << "the logo shows";
+    EXPECT_EQ(
+        notice.rfind("Changes aren't being saved. The workspace is too large for this app's local "
+                     "storage, so what changed since ",
+                     0),
+        0u)
+        << notice;
+    EXPECT_NE(
+        notice.find(" will be lost when Murmurel closes. Remove a photo or the logo to make room, "
+                    "or export a copy."),
+        std::string::npos)
+        << notice;
+    EXPECT_EQ(notice.find("Murmurel started"), std::string::npos)
+        << "a write did succeed: " << notice;
+    EXPECT_EQ(host->eval(std::string("return ") + kEntry + ";"), last_good)
+        << "the entry keeps its last good value";
+    EXPECT_NE(host->eval("return document.querySelector('.ws-logo-img') !== null;"), false)
+        << "the logo shows";
 
     // The notice's own export goes through the save dialog to the file.
     ASSERT_TRUE(mark_button(*host, "Export configuration\u2026", "data-e2e-notice-export"));
@@ -186,13 +206,17 @@ TEST(HostStorage, PhotoAndLogoPastTheLimitShowTheNoticeUntilTheLogoGoes) {
     std::this_thread::sleep_for(500ms);
     std::ifstream in(exported);
     const Json document = Json::parse(in);
-    EXPECT_EQ(document["state"]["workspace"]["logo"].get<std::string>().rfind("data:image/png;base64,", 0), 0u);
+    EXPECT_EQ(document["state"]["workspace"]["logo"].get<std::string>().rfind(
+                  "data:image/png;base64,", 0),
+              0u);
 
     // Removing the logo makes room again: the notice goes by itself.
     click(*host, ".workspace-actions .ws-icon");
     ASSERT_TRUE(click_button(*host, "Remove"));
     ASSERT_TRUE(click_button(*host, "Save"));
-    EXPECT_FALSE(wait_for_page(*host, "document.querySelector('.save-failure-notice') === null", "'gone'").empty());
+    EXPECT_FALSE(
+        wait_for_page(*host, "document.querySelector('.save-failure-notice') === null", "'gone'")
+            .empty());
     EXPECT_TRUE(stored_state(*host)["workspace"]["logo"].is_null());
     quit_once_on_disk(*host, home);
   }
@@ -206,7 +230,7 @@ TEST(HostStorage, PhotoAndLogoPastTheLimitShowTheNoticeUntilTheLogoGoes) {
 
 struct ExportFailure {
   const char* name;
-  std::string path;  // empty: the save dialog is cancelled
+  std::string path;   // empty: the save dialog is cancelled
   std::string shown;  // empty: nothing is shown
 };
 
@@ -235,7 +259,9 @@ TEST_P(HostExport, FailureShowsTheHostsTextAndACancelShowsNothing) {
     EXPECT_NE(dialog.find("Couldn't export"), std::string::npos) << dialog;
     EXPECT_NE(dialog.find(c.shown), std::string::npos) << dialog;
     ASSERT_TRUE(click_button(*host, "OK"));
-    EXPECT_FALSE(wait_for_page(*host, "document.querySelector('[role=dialog]') === null", "'closed'").empty());
+    EXPECT_FALSE(
+        wait_for_page(*host, "document.querySelector('[role=dialog]') === null", "'closed'")
+            .empty());
   }
   host->quit();
 }
@@ -249,12 +275,13 @@ std::string read_only_folder_path() {
   return (folder.path() / "murmurel-export.json").string();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ways, HostExport,
-    ::testing::Values(ExportFailure{"FullDisk", "/dev/full", "No space left on device (os error 28)"},
-                      ExportFailure{"ReadOnlyFolder", read_only_folder_path(), "Permission denied (os error 13)"},
-                      ExportFailure{"Cancelled", "", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ways, HostExport,
+                         ::testing::Values(ExportFailure{"FullDisk", "/dev/full",
+                                                         "No space left on device (os error 28)"},
+                                           ExportFailure{"ReadOnlyFolder", read_only_folder_path(),
+                                                         "Permission denied (os error 13)"},
+                                           ExportFailure{"Cancelled", "", ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace murmurel::e2e

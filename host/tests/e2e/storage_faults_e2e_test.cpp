@@ -8,12 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <chrono>
 #include <functional>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../file_text.hpp"
@@ -74,7 +74,8 @@ bool mount_small_disk(Faults& faults, const TempDir& home) {
 bool fill_disk(Faults& faults, const TempDir& home) {
   const fs::path filler = storage_folder(home) / "filler";
   // dd stops with "No space left on device", which is the point.
-  faults.add("dd if=/dev/zero of=" + quoted(filler) + " bs=4k; sync; true", "rm -f " + quoted(filler));
+  faults.add("dd if=/dev/zero of=" + quoted(filler) + " bs=4k; sync; true",
+             "rm -f " + quoted(filler));
   return fs::exists(filler) && fs::space(storage_folder(home)).available == 0;
 }
 
@@ -136,10 +137,11 @@ bool lift_and_wait(HostProcess& host, const std::function<void()>& lift) {
   lift();
   const auto deadline = std::chrono::steady_clock::now() + 30s;
   while (std::chrono::steady_clock::now() < deadline) {
-    const Json reply = host.wait_reply(host.send(Json{
-        {"op", "eval"},
-        {"script", "return document.querySelector('.save-failure-notice') === null && "
-                   "document.querySelector('.composer input') !== null;"}}));
+    const Json reply = host.wait_reply(
+        host.send(Json{{"op", "eval"},
+                       {"script",
+                        "return document.querySelector('.save-failure-notice') === null && "
+                        "document.querySelector('.composer input') !== null;"}}));
     if (reply.value("ok", false) && reply.value("value", Json()) == true) return true;
     std::this_thread::sleep_for(250ms);
   }
@@ -149,7 +151,8 @@ bool lift_and_wait(HostProcess& host, const std::function<void()>& lift) {
 // WebKit may keep a database it could not open closed until it starts
 // again: a page that still holds says so, and the next start shows the
 // stored workspace.
-void restart_if_still_holding(std::unique_ptr<HostProcess>& host, const TempDir& home, bool saving) {
+void restart_if_still_holding(std::unique_ptr<HostProcess>& host, const TempDir& home,
+                              bool saving) {
   if (saving) return;
   const std::string notice = wait_for_notice(*host);
   EXPECT_TRUE(holding(notice)) << "the notice stays after the fault was lifted: " << notice;
@@ -171,7 +174,8 @@ TEST(HostStorageFaults, FullDiskAtStartLosesNothingAndSavesOnceThereIsRoom) {
     EXPECT_NE(notice.find("is full"), std::string::npos) << notice;
     if (!holding(notice)) {
       EXPECT_TRUE(entry_holds(*host, "Saved before the disk filled"));
-      EXPECT_NE(notice.find("The disk that holds this app's local storage is full"), std::string::npos)
+      EXPECT_NE(notice.find("The disk that holds this app's local storage is full"),
+                std::string::npos)
           << notice;
     }
     EXPECT_TRUE(fs::exists(storage_database(home)));
@@ -194,9 +198,10 @@ TEST(HostStorageFaults, DiskFillingWhileRunningShowsTheNoticeAndSavesEverythingO
     ASSERT_TRUE(send_message(*host, "Saved while there was room"));
     ASSERT_TRUE(fill_disk(faults, home)) << "the tmpfs could not be filled";
     const std::string notice = wait_for_notice(*host);
-    EXPECT_NE(notice.find("Changes aren't being saved. The disk that holds this app's local storage is "
-                          "full, so what changed since "),
-              std::string::npos)
+    EXPECT_NE(
+        notice.find("Changes aren't being saved. The disk that holds this app's local storage is "
+                    "full, so what changed since "),
+        std::string::npos)
         << notice;
     EXPECT_TRUE(send_message(*host, "Typed while the disk was full"));
     EXPECT_FALSE(entry_holds(*host, "Typed while the disk was full")) << "written to a full disk";
@@ -236,7 +241,8 @@ TEST_P(HostReadOnlyStorage, ShowsTheCauseWritesNothingAndSavesOnceWritable) {
   store_a_message(home, "Stored before the folder was locked");
   Faults faults;
   const fs::path folder = storage_folder(home);
-  if ((!c.set_up.empty() && !faults.add(with_folder(c.set_up, folder), with_folder(c.undo_set_up, folder))) ||
+  if ((!c.set_up.empty() &&
+       !faults.add(with_folder(c.set_up, folder), with_folder(c.undo_set_up, folder))) ||
       !faults.add(with_folder(c.apply, folder), with_folder(c.lift, folder))) {
     GTEST_SKIP() << c.name << " is not permitted here";
   }
@@ -245,7 +251,8 @@ TEST_P(HostReadOnlyStorage, ShowsTheCauseWritesNothingAndSavesOnceWritable) {
     const std::string notice = wait_for_notice(*host);
     EXPECT_NE(notice.find("read-only"), std::string::npos) << notice;
     EXPECT_TRUE(send_message(*host, "Typed while the folder was locked"));
-    EXPECT_FALSE(entry_holds(*host, "Typed while the folder was locked")) << "written while read-only";
+    EXPECT_FALSE(entry_holds(*host, "Typed while the folder was locked"))
+        << "written while read-only";
     restart_if_still_holding(host, home, lift_and_wait(*host, [&] { faults.lift_last(); }));
     EXPECT_TRUE(entry_holds(*host, "Stored before the folder was locked"));
     EXPECT_TRUE(send_message(*host, "Sent once the folder was writable"));
@@ -258,9 +265,10 @@ INSTANTIATE_TEST_SUITE_P(
     Ways, HostReadOnlyStorage,
     // The mount is made writable again in place, as an administrator would,
     // rather than taken away under the files WebKit holds open in it.
-    ::testing::Values(ReadOnlyCase{"ReadOnlyBindMount", "mount --bind @DIR@ @DIR@", "umount -l @DIR@",
-                                   "mount -o remount,bind,ro @DIR@", "mount -o remount,bind,rw @DIR@"},
-                      ReadOnlyCase{"ImmutableFolder", "", "", "chattr +i @DIR@", "chattr -i @DIR@"}),
+    ::testing::Values(
+        ReadOnlyCase{"ReadOnlyBindMount", "mount --bind @DIR@ @DIR@", "umount -l @DIR@",
+                     "mount -o remount,bind,ro @DIR@", "mount -o remount,bind,rw @DIR@"},
+        ReadOnlyCase{"ImmutableFolder", "", "", "chattr +i @DIR@", "chattr -i @DIR@"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct DamageCase {
@@ -315,19 +323,19 @@ TEST_P(HostDamagedDatabase, IsSetAsideUnderADatedNameAndThePersonIsTold) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, HostDamagedDatabase,
-    ::testing::Values(
-        DamageCase{"GarbageWithoutACopy", false,
-                   [](const fs::path& database) {
-                     testing_support::put(database, std::string(16384, '\x5a'));
-                   },
-                   "The stored workspace was damaged. Murmurel set it aside as "
-                   "murmurel_localhost_0.localstorage.damaged-"},
-        DamageCase{"TruncatedWithALastGoodCopy", true,
-                   [](const fs::path& database) {
-                     const std::string whole = testing_support::slurp(database);
-                     testing_support::put(database, whole.substr(0, whole.size() / 2));
-                   },
-                   "and put back its last good copy, from "}),
+    ::testing::Values(DamageCase{"GarbageWithoutACopy", false,
+                                 [](const fs::path& database) {
+                                   testing_support::put(database, std::string(16384, '\x5a'));
+                                 },
+                                 "The stored workspace was damaged. Murmurel set it aside as "
+                                 "murmurel_localhost_0.localstorage.damaged-"},
+                      DamageCase{"TruncatedWithALastGoodCopy", true,
+                                 [](const fs::path& database) {
+                                   const std::string whole = testing_support::slurp(database);
+                                   testing_support::put(database,
+                                                        whole.substr(0, whole.size() / 2));
+                                 },
+                                 "and put back its last good copy, from "}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -45,7 +45,9 @@ bool mark_button(HostProcess& host, const std::string& text, const std::string& 
 }
 
 bool click_button(HostProcess& host, const std::string& text) {
-  host.eval("document.querySelectorAll('[data-e2e-target]').forEach((e) => e.removeAttribute('data-e2e-target')); return null;");
+  host.eval(
+      "document.querySelectorAll('[data-e2e-target]').forEach((e) => "
+      "e.removeAttribute('data-e2e-target')); return null;");
   if (!mark_button(host, text, "data-e2e-target")) return false;
   click(host, "[data-e2e-target]");
   return true;
@@ -64,14 +66,17 @@ std::string wait_for_window(const std::string& name) {
 void choose_in_file_dialog(const std::filesystem::path& file) {
   const std::string dialog = wait_for_window("(Upload Files?|Open File|Select File)");
   ASSERT_FALSE(dialog.empty()) << "no file chooser appeared";
-  run("xdotool windowfocus --sync " + dialog + " && sleep 0.3 && xdotool key --clearmodifiers ctrl+l");
-  run("sleep 0.2 && xdotool type --delay 5 '" + file.string() + "' && sleep 0.3 && xdotool key Return");
+  run("xdotool windowfocus --sync " + dialog +
+      " && sleep 0.3 && xdotool key --clearmodifiers ctrl+l");
+  run("sleep 0.2 && xdotool type --delay 5 '" + file.string() +
+      "' && sleep 0.3 && xdotool key Return");
 }
 
 void save_in_save_dialog(const std::filesystem::path& path) {
   const std::string dialog = wait_for_window("Save");
   ASSERT_FALSE(dialog.empty()) << "no save dialog appeared";
-  run("xdotool windowfocus --sync " + dialog + " && sleep 0.3 && xdotool key --clearmodifiers ctrl+a");
+  run("xdotool windowfocus --sync " + dialog +
+      " && sleep 0.3 && xdotool key --clearmodifiers ctrl+a");
   run("xdotool type --delay 5 '" + path.string() + "' && sleep 0.2 && xdotool key Return");
   // An existing file brings the dialog's question whether to replace it,
   // whose default answer is to replace; the save dialog stays up under it.
@@ -85,10 +90,12 @@ void save_in_save_dialog(const std::filesystem::path& path) {
 void cancel_save_dialog() {
   const std::string dialog = wait_for_window("Save");
   ASSERT_FALSE(dialog.empty()) << "no save dialog appeared";
-  run("xdotool windowfocus --sync " + dialog + " && sleep 0.3 && xdotool key --clearmodifiers Escape");
+  run("xdotool windowfocus --sync " + dialog +
+      " && sleep 0.3 && xdotool key --clearmodifiers Escape");
 }
 
-std::string wait_for_page(HostProcess& host, const std::string& predicate, const std::string& value) {
+std::string wait_for_page(HostProcess& host, const std::string& predicate,
+                          const std::string& value) {
   const Json result = host.eval(R"JS(
     for (let i = 0; i < 300; i++) {
       if ()JS" + predicate + R"JS() return )JS" +
@@ -155,7 +162,8 @@ DragOutcome drag_window(HostProcess& host, std::pair<int, int> from, int dx, int
   }
   run("xdotool mouseup 1");
   if (outcome.followed) {
-    const std::pair<int, int> expected{pointer.first - offset.first, pointer.second - offset.second};
+    const std::pair<int, int> expected{pointer.first - offset.first,
+                                       pointer.second - offset.second};
     outcome.after = origin_reaching(host, expected);
     outcome.kept_the_pointer_offset = origin_of(outcome.after) == expected;
   } else {

@@ -51,6 +51,7 @@ struct DragOutcome {
 DragOutcome drag_window(HostProcess& host, std::pair<int, int> from, int dx, int dy, int steps);
 
 // `value` (a JS expression) once `predicate` (a JS expression) holds, or "" on time-out.
-std::string wait_for_page(HostProcess& host, const std::string& predicate, const std::string& value);
+std::string wait_for_page(HostProcess& host, const std::string& predicate,
+                          const std::string& value);
 
 }  // namespace murmurel::e2e

@@ -65,8 +65,8 @@ std::string last_general_text(const Json& state) {
 }
 
 bool entry_holds(HostProcess& host, const std::string& text) {
-  return host.eval(std::string("return (") + kEntry + " || '').includes(" + js_string(text) + ");") ==
-         true;
+  return host.eval(std::string("return (") + kEntry + " || '').includes(" + js_string(text) +
+                   ");") == true;
 }
 
 bool notice_shown(HostProcess& host) {
@@ -84,18 +84,18 @@ bool wait_for_no_notice(HostProcess& host) {
 }
 
 std::string recovery_notice(HostProcess& host) {
-  const Json text = host.eval(
-      "return document.querySelector('.storage-recovery-notice p')?.textContent ?? '';");
+  const Json text =
+      host.eval("return document.querySelector('.storage-recovery-notice p')?.textContent ?? '';");
   return text.is_string() ? text.get<std::string>() : "";
 }
 
 bool send_message(HostProcess& host, const std::string& text) {
   click(host, ".composer input");
   run("xdotool type --delay 5 '" + text + "' && sleep 0.2 && xdotool key Return");
-  return !wait_for_page(host,
-                        "document.querySelector('.messages')?.textContent.includes(" +
-                            js_string(text) + ")",
-                        "'yes'")
+  return !wait_for_page(
+              host,
+              "document.querySelector('.messages')?.textContent.includes(" + js_string(text) + ")",
+              "'yes'")
               .empty();
 }
 
@@ -112,7 +112,8 @@ void quit_once_on_disk(HostProcess& host, const TempDir& home) {
     bytes = length_on_disk(database);
   }
   EXPECT_TRUE(characters < 0 || bytes == characters || bytes == 2 * characters)
-      << "the entry (" << characters << " characters) never reached the disk (" << bytes << " bytes)";
+      << "the entry (" << characters << " characters) never reached the disk (" << bytes
+      << " bytes)";
   host.quit();
 }
 

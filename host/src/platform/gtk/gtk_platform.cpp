@@ -487,11 +487,14 @@ class GtkMainWindow final : public MainWindow {
   void start_watching() {
     if (!launch_.on_watch) return;
     const auto interval = static_cast<guint>(launch_.watch_interval.count());
-    watch_timer_ = g_timeout_add(interval, +[](gpointer self) -> gboolean {
-      auto* window = static_cast<GtkMainWindow*>(self);
-      window->launch_.on_watch(*window);
-      return G_SOURCE_CONTINUE;
-    }, this);
+    watch_timer_ = g_timeout_add(
+        interval,
+        +[](gpointer self) -> gboolean {
+          auto* window = static_cast<GtkMainWindow*>(self);
+          window->launch_.on_watch(*window);
+          return G_SOURCE_CONTINUE;
+        },
+        this);
     if (launch_.watched_folder.empty()) return;
     GObjectPtr<GFile> folder(g_file_new_for_path(launch_.watched_folder.c_str()));
     GError* raw_error = nullptr;
@@ -499,25 +502,28 @@ class GtkMainWindow final : public MainWindow {
         g_file_monitor_directory(folder.get(), G_FILE_MONITOR_NONE, nullptr, &raw_error));
     GErrorPtr error(raw_error);
     if (!folder_monitor_) return;  // the timer still looks
-    g_signal_connect(folder_monitor_.get(), "changed",
-                     G_CALLBACK(+[](GFileMonitor*, GFile* file, GFile*, GFileMonitorEvent,
-                                    gpointer self) {
-                       GCharPtr name(g_file_get_basename(file));
-                       // The look's own probe file is no change to look at.
-                       if (name && g_str_has_prefix(name.get(), ".murmurel-probe")) return;
-                       static_cast<GtkMainWindow*>(self)->watch_soon();
-                     }),
-                     this);
+    g_signal_connect(
+        folder_monitor_.get(), "changed",
+        G_CALLBACK(+[](GFileMonitor*, GFile* file, GFile*, GFileMonitorEvent, gpointer self) {
+          GCharPtr name(g_file_get_basename(file));
+          // The look's own probe file is no change to look at.
+          if (name && g_str_has_prefix(name.get(), ".murmurel-probe")) return;
+          static_cast<GtkMainWindow*>(self)->watch_soon();
+        }),
+        this);
   }
 
   void watch_soon() {
     if (watch_soon_ != 0) return;
-    watch_soon_ = g_timeout_add(kWatchSoonMs, +[](gpointer self) -> gboolean {
-      auto* window = static_cast<GtkMainWindow*>(self);
-      window->watch_soon_ = 0;
-      window->launch_.on_watch(*window);
-      return G_SOURCE_REMOVE;
-    }, this);
+    watch_soon_ = g_timeout_add(
+        kWatchSoonMs,
+        +[](gpointer self) -> gboolean {
+          auto* window = static_cast<GtkMainWindow*>(self);
+          window->watch_soon_ = 0;
+          window->launch_.on_watch(*window);
+          return G_SOURCE_REMOVE;
+        },
+        this);
   }
 
   void on_script_message(WebKitJavascriptResult* result) {
