@@ -114,6 +114,7 @@ void store_a_message(const TempDir& home, const std::string& text) {
 
 // After a restart with no fault: no notice, and every text in the workspace.
 void expect_kept(const TempDir& home, const std::vector<std::string>& texts) {
+  wait_until_storage_closed(home);
   auto host = start(home);
   for (const std::string& text : texts) {
     EXPECT_TRUE(entry_holds(*host, text)) << "\"" << text << "\" was lost";
