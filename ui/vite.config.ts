@@ -54,10 +54,7 @@ function foldRuntimeChunk(): Plugin {
 
       const runtimeBase = runtime.fileName.slice(runtime.fileName.lastIndexOf("/") + 1);
       const hostBase = host.fileName.slice(host.fileName.lastIndexOf("/") + 1);
-      const importPattern = new RegExp(
-        `import\\s*\\{([^}]*)\\}\\s*from\\s*["']\\./${escapeRegExp(runtimeBase)}["'];?`,
-        "g",
-      );
+      const importPattern = new RegExp(`import\\s*\\{([^}]*)\\}\\s*from\\s*["']\\./${escapeRegExp(runtimeBase)}["'];?`, "g");
       const destructure = (list: string) =>
         `var{${specifiers(list)
           .map(([imported, local]) => `${imported}:${local}`)

@@ -63,5 +63,12 @@ export function largeWorkspace({ name = "Large Co", users = 6, channels = 1, mes
       ts: TIME0 + i * 60_000,
     });
   }
-  return { workspace: { name, logo: null }, users: userList, channels: channelList, dmGroups: [], currentUserId: userList[0].id, messages: lists };
+  return {
+    workspace: { name, logo: null },
+    users: userList,
+    channels: channelList,
+    dmGroups: [],
+    currentUserId: userList[0].id,
+    messages: lists,
+  };
 }

@@ -141,7 +141,11 @@ async function dialogRun(page, dialog, figures) {
   figures.open.push(
     await page.evaluate((opener) => {
       const button = document.querySelector(opener);
-      return window.__measure(document.body, () => button.click(), () => document.querySelector("[aria-posinset]"));
+      return window.__measure(
+        document.body,
+        () => button.click(),
+        () => document.querySelector("[aria-posinset]"),
+      );
     }, dialog.opener),
   );
   const scroll = await page.evaluate((scroller) => {
@@ -171,7 +175,8 @@ async function dialogRun(page, dialog, figures) {
     await page.evaluate((pick) => {
       const count = Number(document.querySelector("[aria-setsize]").getAttribute("aria-setsize"));
       const row = document.querySelector(`[aria-posinset="${count}"]`);
-      const target = [...row.querySelectorAll("button")].find((button) => button.textContent.trim() === pick) ?? row.querySelector("button");
+      const target =
+        [...row.querySelectorAll("button")].find((button) => button.textContent.trim() === pick) ?? row.querySelector("button");
       return window.__measure(document.body, () => target.click());
     }, dialog.pick),
   );
@@ -230,7 +235,10 @@ async function chooseImport(page, path) {
       );
     });
   });
-  const [chooser] = await Promise.all([page.waitForEvent("filechooser"), page.getByRole("menuitem", { name: "Import configuration…" }).click()]);
+  const [chooser] = await Promise.all([
+    page.waitForEvent("filechooser"),
+    page.getByRole("menuitem", { name: "Import configuration…" }).click(),
+  ]);
   await chooser.setFiles(path);
   return page.evaluate(() => window.__import);
 }
@@ -322,7 +330,16 @@ async function importFigures(browser, url, path) {
   };
   await context.close();
   await parser.close();
-  return { parse: median(figures.parse), bytes: median(figures.bytes), read: median(figures.read), shown: median(figures.shown), longest: figures.longest, pending: figures.pending, cancelled: figures.cancelled, confirm };
+  return {
+    parse: median(figures.parse),
+    bytes: median(figures.bytes),
+    read: median(figures.read),
+    shown: median(figures.shown),
+    longest: figures.longest,
+    pending: figures.pending,
+    cancelled: figures.cancelled,
+    confirm,
+  };
 }
 
 const TOP_LEVEL = new Set(["ThreadControllerImpl::RunTask", "BlinkScheduler_PerformMicrotaskCheckpoint"]);
@@ -345,7 +362,9 @@ async function importBreakdown(browser, url, path) {
   await page.getByRole("button", { name: "Cancel" }).click();
   await context.close();
 
-  const threadNames = new Map(events.filter((e) => e.ph === "M" && e.name === "thread_name").map((e) => [`${e.pid}:${e.tid}`, e.args.name]));
+  const threadNames = new Map(
+    events.filter((e) => e.ph === "M" && e.name === "thread_name").map((e) => [`${e.pid}:${e.tid}`, e.args.name]),
+  );
   const change = events.find((e) => e.name === "EventDispatch" && e.args?.data?.type === "change");
   const worker = [...threadNames].find(([key, name]) => name === "DedicatedWorker thread" && key.startsWith(`${change.pid}:`))?.[0];
   // A thread's tasks, with the microtask checkpoints that run outside any
@@ -368,7 +387,9 @@ async function importBreakdown(browser, url, path) {
   const drawn = shown - start;
   const busy = (tasks, from, to) => tasks.filter((t) => t.start >= from && t.start < to).reduce((sum, t) => sum + t.duration, 0);
   const longest = (tasks, from, to) => Math.max(0, ...tasks.filter((t) => t.start >= from && t.start < to).map((t) => t.duration));
-  const check = work.filter((t) => t.start > 0 && t.start < drawn).reduce((a, b) => (b.duration > a.duration ? b : a), { start: NaN, duration: -1 });
+  const check = work
+    .filter((t) => t.start > 0 && t.start < drawn)
+    .reduce((a, b) => (b.duration > a.duration ? b : a), { start: NaN, duration: -1 });
   const checked = check.start + check.duration;
   const ms = (v) => `${Number.isNaN(v) ? "-" : Math.round(v)} ms`;
   return [
@@ -401,7 +422,10 @@ try {
   console.log(`Roster benchmark: medians of ${RUNS} runs, in ms (input event to the frame after its DOM change).\n`);
   console.log(`${"".padEnd(34)}│     seed │    large │   ratio`);
 
-  for (const [name, dialog] of [["People manager", PEOPLE, "people"], ["New message", COMPOSE, "compose"]].filter(([, , key]) => ONLY.has(key))) {
+  for (const [name, dialog] of [
+    ["People manager", PEOPLE, "people"],
+    ["New message", COMPOSE, "compose"],
+  ].filter(([, , key]) => ONLY.has(key))) {
     const [small, large] = await dialogFigures(browser, url, [seed, roster], dialog);
     console.log(`${name}: ${seed.users.length} against ${roster.users.length} users`);
     row("  open", small.open, large.open);
@@ -409,7 +433,9 @@ try {
     // Both times end on a frame, 16.7 ms apart, and the seed's short list
     // has nothing to scroll, so its time is the wait for the next frame and
     // the ratio swings; the count shows whether the end was drawn in the first.
-    console.log(`${"    (frames until the last row)".padEnd(34)}│${String(small.scrollFrames).padStart(9)} │${String(large.scrollFrames).padStart(9)} │`);
+    console.log(
+      `${"    (frames until the last row)".padEnd(34)}│${String(small.scrollFrames).padStart(9)} │${String(large.scrollFrames).padStart(9)} │`,
+    );
     row(`  pick on the last row (${dialog.pick || "toggle"})`, small.pick, large.pick);
     if (dialog.write) {
       row("  Switch to (writes the workspace)", small.write, large.write);
@@ -427,8 +453,12 @@ try {
   }
 
   if (ONLY.has("import")) {
-    console.log(`\nImport of a ${MB} MB file: time from the file's choice to the confirmation's frame, against JSON.parse of its text, and the longest main-thread task;`);
-    console.log("and, for the floor that reading sets, reading the file's bytes alone (its stream, not decoded) and its text alone (File.text()), each in a page");
+    console.log(
+      `\nImport of a ${MB} MB file: time from the file's choice to the confirmation's frame, against JSON.parse of its text, and the longest main-thread task;`,
+    );
+    console.log(
+      "and, for the floor that reading sets, reading the file's bytes alone (its stream, not decoded) and its text alone (File.text()), each in a page",
+    );
     console.log(`${"".padEnd(34)}│    parse │    shown │   ratio │  longest │ bytes alone │ bytes/parse │ read alone │ read/parse`);
     const files = importFiles(MB);
     const later = [];
@@ -437,14 +467,20 @@ try {
       await writeFile(path, text);
       const figures = await importFigures(browser, url, path);
       const label = `  ${name === "bare" ? "bare state" : "export document"} (${(text.length / 1e6).toFixed(1)} MB)`;
-      console.log(`${label.padEnd(34)}│${fmt(figures.parse)} │${fmt(figures.shown)} │${ratio(figures.shown, figures.parse)} │${fmt(figures.longest)} │${fmt(figures.bytes).padStart(12)} │${ratio(figures.bytes, figures.parse).padStart(12)} │${fmt(figures.read).padStart(11)} │${ratio(figures.read, figures.parse).padStart(11)}`);
+      console.log(
+        `${label.padEnd(34)}│${fmt(figures.parse)} │${fmt(figures.shown)} │${ratio(figures.shown, figures.parse)} │${fmt(figures.longest)} │${fmt(figures.bytes).padStart(12)} │${ratio(figures.bytes, figures.parse).padStart(12)} │${fmt(figures.read).padStart(11)} │${ratio(figures.read, figures.parse).padStart(11)}`,
+      );
       later.push([label, figures]);
       if (args.has("trace")) for (const line of await importBreakdown(browser, url, path)) console.log(`      ${line}`);
     }
-    console.log("\nLongest main-thread task (ms; 0 when none reached 50 ms) while the confirmation is up, after Cancel, and for a confirmation pressed at once (choice to loaded workspace), with the time from the press to the loaded workspace's frame");
+    console.log(
+      "\nLongest main-thread task (ms; 0 when none reached 50 ms) while the confirmation is up, after Cancel, and for a confirmation pressed at once (choice to loaded workspace), with the time from the press to the loaded workspace's frame",
+    );
     console.log(`${"".padEnd(34)}│  pending │ cancel │ confirm │ after it │ press to loaded`);
     for (const [label, f] of later) {
-      console.log(`${label.padEnd(34)}│${fmt(f.pending)} │${fmt(f.cancelled).slice(2)} │${fmt(f.confirm.longest).slice(1)} │${fmt(f.confirm.after)} │${fmt(f.confirm.time)}`);
+      console.log(
+        `${label.padEnd(34)}│${fmt(f.pending)} │${fmt(f.cancelled).slice(2)} │${fmt(f.confirm.longest).slice(1)} │${fmt(f.confirm.after)} │${fmt(f.confirm.time)}`,
+      );
     }
   }
   console.log("\nGoals: each ratio within 2×; the longest main-thread task during an import under 200 ms.");

@@ -53,9 +53,10 @@ try {
   const bundlePath = join(outDir, "store-bench.js");
   const bench = await import(pathToFileURL(bundlePath).href);
 
-  const workloads = capacityOnly || writesOnly ? [] : SIZES.flatMap((messages) =>
-    [0, IMAGE_BYTES].map((imageBytes) => ({ messages, conversations: CONVERSATIONS, imageBytes })),
-  );
+  const workloads =
+    capacityOnly || writesOnly
+      ? []
+      : SIZES.flatMap((messages) => [0, IMAGE_BYTES].map((imageBytes) => ({ messages, conversations: CONVERSATIONS, imageBytes })));
 
   // applyAction alone, in Node, after one discarded pass so that every
   // workload meets optimised code.
@@ -96,10 +97,7 @@ try {
     page.setDefaultTimeout(0);
     for (const workload of workloads) {
       for (const change of bench.CHANGES) {
-        const row = await page.evaluate(
-          ([w, c, r]) => window.bench.measureStorage(w, c, r),
-          [workload, change, ROUNDS],
-        );
+        const row = await page.evaluate(([w, c, r]) => window.bench.measureStorage(w, c, r), [workload, change, ROUNDS]);
         rows.push({ workload, change, apply: applied.get(label(workload, change)), ...row });
       }
     }
@@ -142,9 +140,10 @@ function print(rows, quota) {
     `${(r.changeMs / r.floorMs).toFixed(2)}×${r.refused ? " (write refused)" : ""}`,
   ]);
   const widths = header.map((h, i) => Math.max(h.length, ...table.map((row) => row[i].length)));
-  const line = (cells) =>
-    cells.map((c, i) => (i < 4 ? c.padEnd(widths[i]) : i === 7 ? c : c.padStart(widths[i]))).join("  ");
-  console.log(`\nStore change cost, ${CONVERSATIONS} conversations, median of ${ROUNDS} rounds (Chromium) / 9 batches of 200 (Node)\n`);
+  const line = (cells) => cells.map((c, i) => (i < 4 ? c.padEnd(widths[i]) : i === 7 ? c : c.padStart(widths[i]))).join("  ");
+  console.log(
+    `\nStore change cost, ${CONVERSATIONS} conversations, median of ${ROUNDS} rounds (Chromium) / 9 batches of 200 (Node)\n`,
+  );
   console.log(line(header));
   console.log(widths.map((w) => "-".repeat(w)).join("  "));
   for (const row of table) console.log(line(row));
@@ -158,7 +157,19 @@ function print(rows, quota) {
 }
 
 function printWrites(writes) {
-  const header = ["messages", "conversations", "images", "state MiB", "plain ms", "incremental ms", "incremental/plain", "incremental/setItem", "stringify ms", "assemble ms", "setItem ms"];
+  const header = [
+    "messages",
+    "conversations",
+    "images",
+    "state MiB",
+    "plain ms",
+    "incremental ms",
+    "incremental/plain",
+    "incremental/setItem",
+    "stringify ms",
+    "assemble ms",
+    "setItem ms",
+  ];
   const table = writes.map((w) => [
     String(w.workload.messages),
     String(w.workload.conversations),
@@ -189,10 +200,8 @@ function printCapacity(bench, chromiumQuotaChars) {
   const table = [];
   for (const engine of bench.engineModels(chromiumQuotaChars)) {
     for (const kind of bench.TEXT_KINDS) {
-      const messages = (cost) =>
-        bench.largestFitting((n) => bench.capacityWorkspace(kind, n, 0), cost, engine.quotaBytes, 200_000);
-      const photos = (cost) =>
-        bench.largestFitting((n) => bench.capacityWorkspace(kind, 0, n), cost, engine.quotaBytes, 6);
+      const messages = (cost) => bench.largestFitting((n) => bench.capacityWorkspace(kind, n, 0), cost, engine.quotaBytes, 200_000);
+      const photos = (cost) => bench.largestFitting((n) => bench.capacityWorkspace(kind, 0, n), cost, engine.quotaBytes, 6);
       const before = messages(engine.before);
       const now = messages(engine.now);
       table.push([

@@ -35,7 +35,10 @@ function imageDataUrl(textBytes: number, next: () => number): string {
   return prefix + chars.join("");
 }
 
-const WORDS = "the build is green ship it after lunch review my branch please coffee later standup moved deploy tonight numbers look good".split(" ");
+const WORDS =
+  "the build is green ship it after lunch review my branch please coffee later standup moved deploy tonight numbers look good".split(
+    " ",
+  );
 
 export function buildWorkspace(options: WorkloadOptions): WorkspaceState {
   const next = seededRandom(options.messages * 31 + options.conversations + (options.imageBytes > 0 ? 7 : 0));
@@ -105,7 +108,11 @@ function changeAction(state: WorkspaceState, change: ChangeName, i: number): Act
   const { key, messageId } = target(state);
   switch (change) {
     case "sendMessage":
-      return { type: "sendMessage", key, message: { id: `m_new_${i}`, authorId: "u_0", text: "A new message in the bench", ts: 1_800_000_000_000 + i } };
+      return {
+        type: "sendMessage",
+        key,
+        message: { id: `m_new_${i}`, authorId: "u_0", text: "A new message in the bench", ts: 1_800_000_000_000 + i },
+      };
     case "toggleReaction":
       return { type: "toggleReaction", key, messageId, emoji: "🚀", userId: "u_0" };
     case "editUser":
@@ -309,7 +316,8 @@ export const TEXT_KINDS: TextKind[] = ["Latin", "Cyrillic", "CJK", "emoji-heavy"
 
 const SAMPLES: Record<TextKind, string> = {
   Latin: "The build is green, ship it after lunch; caf\u00e9 at four?",
-  Cyrillic: "\u0421\u0431\u043e\u0440\u043a\u0430 \u0437\u0435\u043b\u0451\u043d\u0430\u044f, \u0432\u044b\u043a\u0430\u0442\u044b\u0432\u0430\u0435\u043c \u043f\u043e\u0441\u043b\u0435 \u043e\u0431\u0435\u0434\u0430; \u043a\u043e\u0444\u0435 \u0432 \u0447\u0435\u0442\u044b\u0440\u0435?",
+  Cyrillic:
+    "\u0421\u0431\u043e\u0440\u043a\u0430 \u0437\u0435\u043b\u0451\u043d\u0430\u044f, \u0432\u044b\u043a\u0430\u0442\u044b\u0432\u0430\u0435\u043c \u043f\u043e\u0441\u043b\u0435 \u043e\u0431\u0435\u0434\u0430; \u043a\u043e\u0444\u0435 \u0432 \u0447\u0435\u0442\u044b\u0440\u0435?",
   CJK: "\u6784\u5efa\u5df2\u901a\u8fc7\uff0c\u5348\u996d\u540e\u53d1\u5e03\uff1b\u56db\u70b9\u559d\u5496\u5561\uff1f",
   "emoji-heavy": "\u{1F389}\u{1F680} shipped \u{1F44D}\u{1F525}\u{1F440} lunch \u{1F64F}\u{1F355}\u2615",
 };
@@ -339,7 +347,12 @@ export function capacityWorkspace(kind: TextKind, messages: number, photos: numb
   for (const channel of channels) lists[channelKey(channel.id)] = [];
   const keys = Object.keys(lists);
   for (let i = 0; i < messages; i++) {
-    lists[keys[i % keys.length]].push({ id: `m_lx3k9q_${i}`, authorId: `u_${i % 6}`, text: SAMPLES[kind], ts: 1_750_000_000_000 + i * 60_000 });
+    lists[keys[i % keys.length]].push({
+      id: `m_lx3k9q_${i}`,
+      authorId: `u_${i % 6}`,
+      text: SAMPLES[kind],
+      ts: 1_750_000_000_000 + i * 60_000,
+    });
   }
   return { workspace: { name: "Capacity", logo: null }, users, channels, dmGroups: [], currentUserId: "u_0", messages: lists };
 }
@@ -390,7 +403,12 @@ export function engineModels(chromiumQuotaChars: number): EngineModel[] {
 }
 
 /** The most messages (or photos) of one kind for which `cost` stays within `quota`. */
-export function largestFitting(build: (n: number) => WorkspaceState, cost: (state: WorkspaceState) => number, quota: number, most: number): number {
+export function largestFitting(
+  build: (n: number) => WorkspaceState,
+  cost: (state: WorkspaceState) => number,
+  quota: number,
+  most: number,
+): number {
   if (cost(build(0)) > quota) return 0;
   let low = 0;
   let high = most;

@@ -14,7 +14,8 @@ static const char *PAGE =
     "const KEY = 'murmurel.state.v4';"
     "function largest(tail, make = (n) => 'a'.repeat(n)) {"
     "  let lo = 0, hi = 16 * 1024 * 1024;"
-    "  while (hi - lo > 1) { const mid = (lo + hi) >> 1; if (fitsText(make(mid) + tail)) lo = mid; else hi = mid; }"
+    "  while (hi - lo > 1) { const mid = (lo + hi) >> 1; if (fitsText(make(mid) + tail)) lo = mid; "
+    "else hi = mid; }"
     "  return lo + tail.length;"
     "}"
     "function fitsText(text) {"
@@ -27,9 +28,12 @@ static const char *PAGE =
     "function narrowed(text) { return new TextDecoder().decode(new TextEncoder().encode(text)); }"
     "setTimeout(() => {"
     "  document.title = 'latin1=' + largest('') + ' with-emoji=' + largest('\\ud83d\\udc4d')"
-    "    + ' latin1-in-16-bits=' + largest('', wide) + ' latin1-in-16-bits-narrowed=' + largest('', (n) => narrowed(wide(n)))"
+    "    + ' latin1-in-16-bits=' + largest('', wide) + ' latin1-in-16-bits-narrowed=' + "
+    "largest('', (n) => narrowed(wide(n)))"
     "    + ' key=' + KEY.length;"
     "}, 0);"
     "</script>";
 
-int main(int argc, char **argv) { return run_probe(argc, argv, PAGE, "localStorage value limit (characters)"); }
+int main(int argc, char **argv) {
+  return run_probe(argc, argv, PAGE, "localStorage value limit (characters)");
+}

@@ -12,11 +12,9 @@ const app = useApp();
 
 type Setup = (page: Page) => Promise<unknown>;
 
-const click = (page: Page, role: "button" | "menuitem", name: string) =>
-  page.getByRole(role, { name, exact: true }).first().click();
+const click = (page: Page, role: "button" | "menuitem", name: string) => page.getByRole(role, { name, exact: true }).first().click();
 
-const sidebarButton = (page: Page, name: string) =>
-  page.locator(".sidebar-scroll").getByRole("button", { name, exact: true }).click();
+const sidebarButton = (page: Page, name: string) => page.locator(".sidebar-scroll").getByRole("button", { name, exact: true }).click();
 
 async function openRowTool(page: Page, text: string, tool: string) {
   const row = page.locator(".message", { hasText: text }).first();
@@ -35,40 +33,69 @@ const SCREENS: [name: string, setup: Setup][] = [
   ["a private channel", (page) => sidebarButton(page, "🔒 design")],
   ["a one-to-one conversation", (page) => sidebarButton(page, "Odile Marsh")],
   ["a group conversation", (page) => sidebarButton(page, "Odile Marsh, Rufus Penhale")],
-  ...["Threads", "Huddles", "Drafts & sent", "Directories"].map(
-    (name): [string, Setup] => [`the ${name} placeholder`, (page) => page.locator(".shortcut-item", { hasText: name }).click()],
-  ),
-  ...["DMs", "Activity", "Later", "Files", "More"].map(
-    (name): [string, Setup] => [`the ${name} rail placeholder`, (page) => page.locator(".rail-item", { hasText: name }).click()],
-  ),
+  ...["Threads", "Huddles", "Drafts & sent", "Directories"].map((name): [string, Setup] => [
+    `the ${name} placeholder`,
+    (page) => page.locator(".shortcut-item", { hasText: name }).click(),
+  ]),
+  ...["DMs", "Activity", "Later", "Files", "More"].map((name): [string, Setup] => [
+    `the ${name} rail placeholder`,
+    (page) => page.locator(".rail-item", { hasText: name }).click(),
+  ]),
   ["the workspace menu", (page) => page.locator(".workspace-title").click()],
   ["the emoji picker", (page) => openRowTool(page, "release notes", "Add reaction")],
   ["the message editor", (page) => openRowTool(page, "release notes", "Edit message")],
   ["the create-channel dialog", (page) => click(page, "button", "Create channel")],
-  ["the create-channel dialog with its error", async (page) => {
-    await click(page, "button", "Create channel");
-    await click(page, "button", "Create");
-  }],
-  ["the new-message dialog with a person picked", async (page) => {
-    await click(page, "button", "New message");
-    await page.locator(".compose-row").first().click();
-  }],
+  [
+    "the create-channel dialog with its error",
+    async (page) => {
+      await click(page, "button", "Create channel");
+      await click(page, "button", "Create");
+    },
+  ],
+  [
+    "the new-message dialog with a person picked",
+    async (page) => {
+      await click(page, "button", "New message");
+      await page.locator(".compose-row").first().click();
+    },
+  ],
   ["the people manager", (page) => openPeopleManager(page)],
-  ["the delete confirmation", async (page) => {
-    const dialog = await openPeopleManager(page);
-    await dialog.getByRole("button", { name: "Delete" }).last().click();
-  }],
+  [
+    "the delete confirmation",
+    async (page) => {
+      const dialog = await openPeopleManager(page);
+      await dialog.getByRole("button", { name: "Delete" }).last().click();
+    },
+  ],
   ["the add-user form", async (page) => (await menuEntry(page, "Add user")).click()],
-  ["the add-user form with its error", async (page) => {
-    await (await menuEntry(page, "Add user")).click();
-    await click(page, "button", "Add user");
-  }],
-  ["the edit-user form", async (page) => {
-    const dialog = await openPeopleManager(page);
-    await dialog.getByRole("button", { name: "Edit" }).first().click();
-  }],
+  [
+    "the add-user form with its error",
+    async (page) => {
+      await (await menuEntry(page, "Add user")).click();
+      await click(page, "button", "Add user");
+    },
+  ],
+  [
+    "the edit-user form",
+    async (page) => {
+      const dialog = await openPeopleManager(page);
+      await dialog.getByRole("button", { name: "Edit" }).first().click();
+    },
+  ],
   ["the workspace settings", (page) => openWorkspaceSettings(page)],
-  ["the import confirmation", importFile(JSON.stringify({ workspace: { name: "Other", logo: null }, users: [], channels: [], dmGroups: [], currentUserId: "", messages: {} }))],
+  [
+    "the import confirmation",
+    importFile(
+      JSON.stringify({
+        workspace: { name: "Other", logo: null },
+        users: [],
+        channels: [],
+        dmGroups: [],
+        currentUserId: "",
+        messages: {},
+      }),
+    ),
+  ],
   ["the import error", importFile("{ not json")],
 ];
 
@@ -91,7 +118,13 @@ afterAll(() => {
 /** The reason a palette contrast is known, when the element at `target` is one. */
 async function paletteReason(page: Page, target: string): Promise<string | undefined> {
   for (const { selector, reason } of PALETTE_CONTRASTS) {
-    if (await page.locator(target).first().evaluate((element, known) => element.matches(known), selector)) return reason;
+    if (
+      await page
+        .locator(target)
+        .first()
+        .evaluate((element, known) => element.matches(known), selector)
+    )
+      return reason;
   }
   return undefined;
 }

@@ -118,11 +118,17 @@ describe("message rows", () => {
   it("keeps line breaks and runs of spaces, and breaks a word longer than the pane", async () => {
     const long = "x".repeat(400);
     const page = await openWith(app, workspace({ "channel:c_main": [message("u_ann", `a  b\nc`), message("u_ann", long)] }));
-    const text = await row(page, "a  b").locator(".message-text").evaluate((element) => (element as HTMLElement).innerText);
+    const text = await row(page, "a  b")
+      .locator(".message-text")
+      .evaluate((element) => (element as HTMLElement).innerText);
     expect(text).toBe("a  b\nc");
     const widths = await page.locator(".messages").evaluate((element) => [element.scrollWidth, element.clientWidth]);
     expect(widths[0]).toBe(widths[1]);
-    expect(await row(page, long).boundingBox().then((box) => box!.height)).toBeGreaterThan(60);
+    expect(
+      await row(page, long)
+        .boundingBox()
+        .then((box) => box!.height),
+    ).toBeGreaterThan(60);
   });
 });
 

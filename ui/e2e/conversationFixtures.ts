@@ -69,7 +69,5 @@ export async function scrollTop(page: Page): Promise<number> {
 
 /** How far the message list is from its very end, in pixels. */
 export async function distanceFromEnd(page: Page): Promise<number> {
-  return page
-    .locator(".messages")
-    .evaluate((element) => element.scrollHeight - element.clientHeight - element.scrollTop);
+  return page.locator(".messages").evaluate((element) => element.scrollHeight - element.clientHeight - element.scrollTop);
 }

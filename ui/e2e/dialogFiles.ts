@@ -51,11 +51,7 @@ export function useImageFiles(): ImageFiles {
 }
 
 /** Presses `button`, which opens the file chooser, and picks `files` (a path or an in-memory file) in it. */
-export async function chooseFile(
-  page: Page,
-  button: Locator,
-  files: Parameters<FileChooser["setFiles"]>[0],
-): Promise<FileChooser> {
+export async function chooseFile(page: Page, button: Locator, files: Parameters<FileChooser["setFiles"]>[0]): Promise<FileChooser> {
   const [chooser] = await Promise.all([page.waitForEvent("filechooser"), button.click()]);
   await chooser.setFiles(files);
   return chooser;

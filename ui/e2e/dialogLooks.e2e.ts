@@ -18,13 +18,10 @@ const BLUE = "rgb(17, 100, 163)";
 const FIELD_BORDER = "rgb(182, 182, 182)";
 
 function style(locator: Locator, ...names: string[]) {
-  return locator.evaluate(
-    (element, keys) => {
-      const computed = getComputedStyle(element);
-      return Object.fromEntries(keys.map((key) => [key, computed.getPropertyValue(key)]));
-    },
-    names,
-  );
+  return locator.evaluate((element, keys) => {
+    const computed = getComputedStyle(element);
+    return Object.fromEntries(keys.map((key) => [key, computed.getPropertyValue(key)]));
+  }, names);
 }
 
 async function shot(page: Page, name: string) {
@@ -118,9 +115,9 @@ describe("dialog looks", () => {
     const dialog = await openPeopleManager(page);
     expect((await dialog.boundingBox())?.width).toBe(540);
     const firstRow = dialog.locator(".user-row").first();
-    const heights = await firstRow.locator(".user-row-actions button").evaluateAll((buttons) =>
-      buttons.map((button) => button.getBoundingClientRect().height),
-    );
+    const heights = await firstRow
+      .locator(".user-row-actions button")
+      .evaluateAll((buttons) => buttons.map((button) => button.getBoundingClientRect().height));
     expect(new Set(heights).size).toBe(1);
     expect(await style(firstRow.locator(".you-tag"), "background-color", "color")).toEqual({
       "background-color": BLUE,

@@ -68,17 +68,21 @@ describe("application frame", () => {
 
   it("shows a shortcut's placeholder, and selecting from the sidebar returns the rail home", async () => {
     const page = await app.open();
-    await sidebar(page).getByRole("button", { name: /Huddles/ }).click();
+    await sidebar(page)
+      .getByRole("button", { name: /Huddles/ })
+      .click();
     expect(await page.locator(".placeholder h2").textContent()).toBe("Huddles");
     expect(await page.locator(".placeholder p").textContent()).toBe("Start a quick audio huddle with your team.");
 
     await rail(page).getByRole("button", { name: "Later" }).click();
-    await sidebar(page).getByRole("button", { name: /Huddles/ }).click();
+    await sidebar(page)
+      .getByRole("button", { name: /Huddles/ })
+      .click();
     expect(await rail(page).locator(".rail-item.active").textContent()).toBe("Home");
     expect(await page.locator(".placeholder h2").textContent()).toBe("Huddles");
   });
 
-  it("keeps the channel id \"\" selected in a workspace without channels", async () => {
+  it('keeps the channel id "" selected in a workspace without channels', async () => {
     const state = {
       workspace: { name: "Empty", logo: null },
       users: [{ id: "u_a", name: "a", displayName: "Ann", title: "", avatarColor: "#e01e5a", avatar: null, status: "active" }],

@@ -94,7 +94,7 @@ export async function firstStartState(app: AppHandle): Promise<DraftState> {
 export async function fillOriginStorage(page: Page): Promise<void> {
   await page.evaluate(() => {
     let size = 8 * 1024 * 1024;
-    for (let part = 0; size >= 16; ) {
+    for (let part = 0; size >= 16;) {
       try {
         localStorage.setItem(`filler-${part}`, "x".repeat(size));
         part += 1;

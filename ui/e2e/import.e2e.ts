@@ -97,7 +97,11 @@ describe("import in the browser", () => {
 
   it.each([
     ["a bare state", "bare.json", JSON.stringify(ONE_OF_EACH)],
-    ["a file with a UTF-8 byte-order mark", "bom.json", new Uint8Array([0xef, 0xbb, 0xbf, ...Buffer.from(JSON.stringify(ONE_OF_EACH))])],
+    [
+      "a file with a UTF-8 byte-order mark",
+      "bom.json",
+      new Uint8Array([0xef, 0xbb, 0xbf, ...Buffer.from(JSON.stringify(ONE_OF_EACH))]),
+    ],
   ])("accepts %s", async (_case, name, content) => {
     const page = await app.open();
     await importFile(page, await fileWith(name, content));

@@ -11,7 +11,10 @@ async function box(page: Page, selector: string) {
 }
 
 const style = (page: Page, selector: string, property: string) =>
-  page.locator(selector).first().evaluate((el, name) => getComputedStyle(el).getPropertyValue(name), property);
+  page
+    .locator(selector)
+    .first()
+    .evaluate((el, name) => getComputedStyle(el).getPropertyValue(name), property);
 
 const AUBERGINE = "rgb(63, 14, 64)";
 const WHITE = "rgb(255, 255, 255)";
@@ -75,10 +78,13 @@ describe("layout", () => {
     });
     await page.locator(".sidebar").waitFor();
     for (const selector of [".workspace-name", ".channel-name"]) {
-      const cut = await page.locator(selector).first().evaluate((el) => ({
-        overflows: el.scrollWidth > el.clientWidth,
-        ellipsis: getComputedStyle(el).textOverflow,
-      }));
+      const cut = await page
+        .locator(selector)
+        .first()
+        .evaluate((el) => ({
+          overflows: el.scrollWidth > el.clientWidth,
+          ellipsis: getComputedStyle(el).textOverflow,
+        }));
       expect(cut.overflows).toBe(true);
       expect(cut.ellipsis).toBe("ellipsis");
       expect(await style(page, selector, "white-space")).toBe("nowrap");

@@ -16,7 +16,11 @@ const PARTY = "\u{1F389}";
 /** COUNT messages 36 minutes apart up to just before NOW, 40 a day; some long enough to wrap. */
 function longList(): Message[] {
   return Array.from({ length: COUNT }, (_, i) =>
-    message(i % 2 ? "u_bob" : "u_ann", `note ${i}.${i % 5 === 0 ? " and more words".repeat(20) : ""}`, NOW - (COUNT - i) * 36 * MINUTE),
+    message(
+      i % 2 ? "u_bob" : "u_ann",
+      `note ${i}.${i % 5 === 0 ? " and more words".repeat(20) : ""}`,
+      NOW - (COUNT - i) * 36 * MINUTE,
+    ),
   );
 }
 
@@ -26,10 +30,10 @@ function longList(): Message[] {
  * frame, and the tests that time their own scrolls start after that write.
  */
 async function openLong(): Promise<Page> {
-  const page = await openWith(app, workspace({ "channel:c_main": longList(), "channel:c_side": longList().slice(0, 3) }), { now: NOW });
-  await page.evaluate(
-    () => new Promise((done) => requestAnimationFrame(() => setTimeout(() => requestIdleCallback(done), 0))),
-  );
+  const page = await openWith(app, workspace({ "channel:c_main": longList(), "channel:c_side": longList().slice(0, 3) }), {
+    now: NOW,
+  });
+  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => setTimeout(() => requestIdleCallback(done), 0))));
   return page;
 }
 
@@ -54,12 +58,15 @@ async function scrollToMiddle(page: Page): Promise<number> {
   await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
   await page.locator(".messages").evaluate((list) => list.scrollTo(0, list.scrollHeight / 2));
   // Until the drawn window has followed the scroll: the newest row gone, and a row well inside the view.
-  await page.waitForFunction((newest) => {
-    const list = document.querySelector(".messages")!.getBoundingClientRect();
-    const rows = [...document.querySelectorAll(".message")];
-    if (rows.some((row) => row.querySelector(".message-text")?.textContent?.startsWith(newest))) return false;
-    return rows.some((row) => row.getBoundingClientRect().top > list.top + 120);
-  }, `note ${COUNT - 1}.`);
+  await page.waitForFunction(
+    (newest) => {
+      const list = document.querySelector(".messages")!.getBoundingClientRect();
+      const rows = [...document.querySelectorAll(".message")];
+      if (rows.some((row) => row.querySelector(".message-text")?.textContent?.startsWith(newest))) return false;
+      return rows.some((row) => row.getBoundingClientRect().top > list.top + 120);
+    },
+    `note ${COUNT - 1}.`,
+  );
   return page.evaluate(() => {
     const list = document.querySelector(".messages")!.getBoundingClientRect();
     const inside = [...document.querySelectorAll(".message")].find((row) => row.getBoundingClientRect().top > list.top + 120)!;

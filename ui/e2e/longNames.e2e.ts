@@ -52,9 +52,7 @@ describe.each(LONG_NAMES)("a long name (%s)", (kind, name) => {
       [".conv-intro p", ".messages"],
     ]);
     // The time stays on one line beside the author.
-    const times = await page.locator(".message-time").evaluateAll((spans) =>
-      spans.map((span) => span.getClientRects().length),
-    );
+    const times = await page.locator(".message-time").evaluateAll((spans) => spans.map((span) => span.getClientRects().length));
     expect(new Set(times)).toEqual(new Set([1]));
   });
 
@@ -111,9 +109,9 @@ describe.each(LONG_NAMES)("a long name (%s)", (kind, name) => {
       [".modal-head .icon-btn", ".modal"],
     ]);
     // The handle stays readable beside a long name: whole, or cut at a good width.
-    const handles = await dialog.locator(".compose-handle").evaluateAll((spans) =>
-      spans.map((span) => ({ shown: span.clientWidth, whole: span.scrollWidth })),
-    );
+    const handles = await dialog
+      .locator(".compose-handle")
+      .evaluateAll((spans) => spans.map((span) => ({ shown: span.clientWidth, whole: span.scrollWidth })));
     for (const { shown, whole } of handles) expect(shown).toBeGreaterThanOrEqual(Math.min(whole, 80));
   });
 

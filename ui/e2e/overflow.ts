@@ -37,7 +37,9 @@ export function placesOutside(page: Page, pairs: [part: string, pane: string][])
         const inner = element.getBoundingClientRect();
         const outer = holder.getBoundingClientRect();
         if (inner.left < outer.left - 0.5 || inner.right > outer.right + 0.5) {
-          faults.push(`${part} spans ${Math.round(inner.left)}–${Math.round(inner.right)} in ${pane} ${Math.round(outer.left)}–${Math.round(outer.right)}`);
+          faults.push(
+            `${part} spans ${Math.round(inner.left)}–${Math.round(inner.right)} in ${pane} ${Math.round(outer.left)}–${Math.round(outer.right)}`,
+          );
         }
       }
     }

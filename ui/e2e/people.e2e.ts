@@ -20,7 +20,11 @@ async function confirmDelete(dialog: Locator, displayName: string) {
 }
 
 const youRows = (dialog: Locator) =>
-  dialog.locator(".user-row").filter({ has: dialog.page().locator(".you-tag") }).locator(".user-row-name > span:first-child").allTextContents();
+  dialog
+    .locator(".user-row")
+    .filter({ has: dialog.page().locator(".you-tag") })
+    .locator(".user-row-name > span:first-child")
+    .allTextContents();
 
 describe("people manager in the browser", () => {
   it("deleting the current user moves 'you' to the first remaining user, everywhere", async () => {
@@ -35,7 +39,12 @@ describe("people manager in the browser", () => {
     await page.keyboard.press("Escape");
     expect(wellFormed(await storedState(page)).currentUserId).toBe("u_odile");
     expect(await page.locator(".rail-avatar").getAttribute("title")).toBe("Odile Marsh \u2014 switch user");
-    expect(await page.locator(".dm-item", { has: page.locator(".you-tag") }).locator(".dm-name").textContent()).toBe("Odile Marsh");
+    expect(
+      await page
+        .locator(".dm-item", { has: page.locator(".you-tag") })
+        .locator(".dm-name")
+        .textContent(),
+    ).toBe("Odile Marsh");
   });
 
   it("deleting a member of a three-person group removes the group from the sidebar", async () => {
@@ -118,7 +127,9 @@ describe("people manager in the browser", () => {
     expect(await page.locator(".rail-avatar img").getAttribute("src")).toBe(stored);
 
     // Remove: the initials come back on the chosen colour and no photo is stored.
-    await row(page.getByRole("dialog", { name: "Manage users" }), "Tamsin Vale").getByRole("button", { name: "Edit" }).click();
+    await row(page.getByRole("dialog", { name: "Manage users" }), "Tamsin Vale")
+      .getByRole("button", { name: "Edit" })
+      .click();
     await form.getByRole("button", { name: "Remove" }).click();
     expect(await form.locator(".logo-editor .avatar").getAttribute("data-initials")).toBe("TV");
     expect(await form.getByText("(used if no photo)").count()).toBe(0);

@@ -45,9 +45,9 @@ describe(`people manager with ${USERS.toLocaleString("en-US")} users`, () => {
     const drawn = await list.locator(".user-row").count();
     expect(drawn).toBeGreaterThan(5);
     expect(drawn).toBeLessThan(100);
-    expect(new Set(await list.locator(".user-row").evaluateAll((rows) => rows.map((row) => row.getAttribute("aria-setsize"))))).toEqual(
-      new Set([String(USERS)]),
-    );
+    expect(
+      new Set(await list.locator(".user-row").evaluateAll((rows) => rows.map((row) => row.getAttribute("aria-setsize")))),
+    ).toEqual(new Set([String(USERS)]));
     expect(await rowAt(list, 1).locator(".user-row-name").textContent()).toBe("Tamsin Valeyou");
   });
 
@@ -149,7 +149,11 @@ describe(`new-message list with ${USERS.toLocaleString("en-US")} users`, () => {
     await page.keyboard.press("End");
     await expect.poll(() => focusedPlace(page)).toBe(String(USERS - 1));
     await page.keyboard.press("Space");
-    expect(await rowAt(list, USERS - 1).getByRole("button").getAttribute("aria-pressed")).toBe("true");
+    expect(
+      await rowAt(list, USERS - 1)
+        .getByRole("button")
+        .getAttribute("aria-pressed"),
+    ).toBe("true");
     await page.keyboard.press("Home");
     await expect.poll(() => focusedPlace(page)).toBe("1");
     expect(await rowAt(list, 1).getByRole("button").getAttribute("aria-pressed")).toBe("false");
@@ -183,7 +187,9 @@ describe(`sidebar with ${USERS.toLocaleString("en-US")} direct conversations`, (
     expect(await last.getAttribute("aria-current")).toBe("true");
     // The rows above the Direct messages section are unchanged in number and order.
     await sidebar.locator(".sidebar-scroll").evaluate((element) => (element.scrollTop = 0));
-    expect(await sidebar.locator(".channel-item").allTextContents()).toEqual(roster.channels.map((c) => `${c.isPrivate ? "\u{1F512}" : "#"}${c.name}`));
+    expect(await sidebar.locator(".channel-item").allTextContents()).toEqual(
+      roster.channels.map((c) => `${c.isPrivate ? "\u{1F512}" : "#"}${c.name}`),
+    );
   });
 });
 

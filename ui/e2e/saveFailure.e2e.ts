@@ -49,7 +49,9 @@ describe("a workspace too large for local storage", () => {
     // A 2 MB logo on top does not: the dialog closes and the logo shows, the entry stays.
     let settings = await openWorkspaceSettings(page);
     await chooseFile(page, settings.getByRole("button", { name: "Upload image" }), files.exactLimit);
-    await expect.poll(() => settings.getByRole("img", { name: "Fernwick HQ" }).getAttribute("src"), { timeout: 10_000 }).toMatch(/^data:image\/png/);
+    await expect
+      .poll(() => settings.getByRole("img", { name: "Fernwick HQ" }).getAttribute("src"), { timeout: 10_000 })
+      .toMatch(/^data:image\/png/);
     await settings.getByRole("button", { name: "Save" }).click();
     await settings.waitFor({ state: "detached" });
     await notice(page).waitFor();

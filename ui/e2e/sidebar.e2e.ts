@@ -56,9 +56,7 @@ describe("sidebar", () => {
 
     await toggle.click();
     expect(await sidebar(page).locator(".channel-item.active").getAttribute("aria-label")).toBe("# general");
-    await expect
-      .poll(() => caret.evaluate((el) => getComputedStyle(el).transform), { timeout: 5000 })
-      .toBe("none");
+    await expect.poll(() => caret.evaluate((el) => getComputedStyle(el).transform), { timeout: 5000 }).toBe("none");
   });
 
   it("takes text in the find box without filtering anything", async () => {

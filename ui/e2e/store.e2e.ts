@@ -51,7 +51,10 @@ describe("the stored workspace", () => {
   it.each([
     ["the JSON text null", "null"],
     ["truncated JSON", '{"workspace":{"name":"Cut'],
-    ["a state without dmGroups", JSON.stringify({ workspace: { name: "No groups", logo: null }, users: [], channels: [], currentUserId: "", messages: {} })],
+    [
+      "a state without dmGroups",
+      JSON.stringify({ workspace: { name: "No groups", logo: null }, users: [], channels: [], currentUserId: "", messages: {} }),
+    ],
   ])("replaces %s with the seed at start", async (_label, text) => {
     const page = await app.open({ init: storedTextScript(text) });
     await page.getByText("Fernwick HQ").first().waitFor();

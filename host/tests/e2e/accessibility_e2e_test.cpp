@@ -44,7 +44,8 @@ struct ShownRow {
 };
 
 // An item's place in its set: its own attributes, or else its place among `items`.
-std::pair<std::string, std::string> position_of(const AxNode& item, const std::vector<const AxNode*>& items) {
+std::pair<std::string, std::string> position_of(const AxNode& item,
+                                                const std::vector<const AxNode*>& items) {
   std::string place = item.attribute("posinset");
   std::string size = item.attribute("setsize");
   if (place.empty()) {
@@ -68,7 +69,8 @@ const AxNode* list_holding(const AxNode& tree, const std::string& text) {
 
 // The objects holding the focus, less the document that holds them.
 std::vector<const AxNode*> focused_in(const AxNode& tree) {
-  return find_all(tree, [](const AxNode& node) { return node.has("focused") && node.role != "document web"; });
+  return find_all(
+      tree, [](const AxNode& node) { return node.has("focused") && node.role != "document web"; });
 }
 
 // What a screen reader announces as a dialog: a dialog, an alert dialog
@@ -91,7 +93,8 @@ bool in_message_list(const FocusEvent& event) {
 class AccessibilityTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (const auto why = start_accessibility_bus()) GTEST_SKIP() << "no accessibility bus: " << *why;
+    if (const auto why = start_accessibility_bus())
+      GTEST_SKIP() << "no accessibility bus: " << *why;
     // GTK leaves its accessibility bridge off while this is set; the host inherits it.
     g_unsetenv("NO_AT_BRIDGE");
     host_ = std::make_unique<HostProcess>(home_.path());
@@ -99,7 +102,8 @@ class AccessibilityTest : public ::testing::Test {
     app_ = std::make_unique<AccessibleApp>(host_->pid());
     host_->wait_event("ready", 60s);
     host_->wait_for_interface();
-    ASSERT_TRUE(app_->connect(60s)) << "the window's web document never appeared on the accessibility bus";
+    ASSERT_TRUE(app_->connect(60s))
+        << "the window's web document never appeared on the accessibility bus";
     wait_for_composer("Message #general");
     const Json xid = host_->call(Json{{"op", "xid"}});
     run("xdotool windowfocus --sync " + std::to_string(xid.get<unsigned long>()));
@@ -120,7 +124,8 @@ class AccessibilityTest : public ::testing::Test {
   }
 
   AxNode wait_for_composer(const std::string& name) {
-    AxNode tree = app_->wait_for([&](const AxNode& root) { return find_node(root, "entry", name) != nullptr; });
+    AxNode tree = app_->wait_for(
+        [&](const AxNode& root) { return find_node(root, "entry", name) != nullptr; });
     EXPECT_NE(find_node(tree, "entry", name), nullptr) << tree.outline();
     return tree;
   }
@@ -128,7 +133,9 @@ class AccessibilityTest : public ::testing::Test {
   // The tree once a dialog named `title` shows.
   AxNode wait_for_dialog(const std::string& title) {
     const auto shown = [&](const AxNode& root) {
-      return !find_all(root, [&](const AxNode& node) { return is_dialog(node) && node.name == title; }).empty();
+      return !find_all(root, [&](const AxNode& node) {
+                return is_dialog(node) && node.name == title;
+              }).empty();
     };
     AxNode tree = app_->wait_for(shown);
     EXPECT_TRUE(shown(tree)) << "no dialog named \"" << title << "\":\n" << tree.outline();
@@ -147,7 +154,8 @@ class AccessibilityTest : public ::testing::Test {
     std::string listed;
     for (const AxNode* node : outside) listed += "  " + node->summary() + "\n";
     EXPECT_TRUE(outside.empty()) << outside.size() << " controls outside the dialog \"" << title
-                                 << "\" are in the tree:\n" << listed;
+                                 << "\" are in the tree:\n"
+                                 << listed;
   }
 
   // The dialog named `title` once it shows, checked as expect_only_modal_dialog does.
@@ -235,8 +243,9 @@ class AccessibilityTest : public ::testing::Test {
   // Opens the workspace menu from its title with the keyboard.
   void open_workspace_menu_by_keyboard() {
     ASSERT_TRUE(move_focus_to(kTitle));
-    ASSERT_TRUE(press_for_focus("Return", [](const FocusEvent& event) { return event.role == "menu item"; }))
-        << "Enter on the workspace title put the focus on no menu entry";
+    ASSERT_TRUE(press_for_focus("Return", [](const FocusEvent& event) {
+      return event.role == "menu item";
+    })) << "Enter on the workspace title put the focus on no menu entry";
   }
 
   // Chooses `entry` of the open workspace menu with the arrow keys and Enter.
@@ -254,9 +263,27 @@ class AccessibilityTest : public ::testing::Test {
 TEST_F(AccessibilityTest, SeedControlsCarryTheirRolesAndNames) {
   const AxNode tree = app_->document();
   expect_controls(tree, {"push button"},
-                  {"Back", "Forward", "History", "Help", "Home", "DMs", "Activity", "Later", "Files", "More", "Theme",
-                   "Tamsin Vale" + kRailUserSuffix, kTitle + " \u2014 workspace settings", "Workspace settings",
-                   "New message", "Create channel", "Star", "Huddle", "Notifications", "Send", "Send options"});
+                  {"Back",
+                   "Forward",
+                   "History",
+                   "Help",
+                   "Home",
+                   "DMs",
+                   "Activity",
+                   "Later",
+                   "Files",
+                   "More",
+                   "Theme",
+                   "Tamsin Vale" + kRailUserSuffix,
+                   kTitle + " \u2014 workspace settings",
+                   "Workspace settings",
+                   "New message",
+                   "Create channel",
+                   "Star",
+                   "Huddle",
+                   "Notifications",
+                   "Send",
+                   "Send options"});
   expect_controls(tree, {"entry"}, {"Search", "Find a conversation", "Message #general"});
   EXPECT_TRUE(find_all(tree, is_dialog).empty()) << tree.outline();
 }
@@ -272,14 +299,16 @@ TEST_F(AccessibilityTest, WorkspaceTitleIsAButtonReportingItsMenuCollapsed) {
 
 TEST_F(AccessibilityTest, WorkspaceMenuOpenListsItsEntriesAndTheTitleReportsExpanded) {
   ASSERT_NO_FATAL_FAILURE(open_workspace_menu_by_keyboard());
-  const AxNode tree = app_->wait_for([](const AxNode& root) { return !find_all(root, role_is({"menu"})).empty(); });
+  const AxNode tree =
+      app_->wait_for([](const AxNode& root) { return !find_all(root, role_is({"menu"})).empty(); });
   const AxNode* menu = find_node(tree, "menu", "Workspace menu");
   ASSERT_NE(menu, nullptr) << tree.outline();
   std::vector<std::string> entries;
   for (const AxNode* item : find_all(*menu, role_is({"menu item"}))) entries.push_back(item->name);
-  EXPECT_EQ(entries, (std::vector<std::string>{"Workspace settings & logo", "Add user", "Edit / List users",
-                                               "Delete user", "Switch user", "Export configuration\u2026",
-                                               "Import configuration\u2026"}));
+  EXPECT_EQ(entries,
+            (std::vector<std::string>{"Workspace settings & logo", "Add user", "Edit / List users",
+                                      "Delete user", "Switch user", "Export configuration\u2026",
+                                      "Import configuration\u2026"}));
   EXPECT_EQ(app_->focus_events().back().name, "Workspace settings & logo");
   const auto titles = find_all(tree, [](const AxNode& node) { return node.name == kTitle; });
   ASSERT_EQ(titles.size(), 1u) << tree.outline();
@@ -293,15 +322,17 @@ TEST_F(AccessibilityTest, MessageListIsAListWhoseItemsNameAuthorTimeAndText) {
   const AxNode tree = app_->document();
   const AxNode* list = list_holding(tree, rows[0].text);
   const AxNode* messages = find_all(tree, [](const AxNode& node) {
-    return node.name == "Messages" && kButtonRoles.count(node.role) == 0;
-  }).front();
-  ASSERT_NE(list, nullptr) << "no list holds the messages; the message area reads:\n" << messages->outline();
+                             return node.name == "Messages" && kButtonRoles.count(node.role) == 0;
+                           }).front();
+  ASSERT_NE(list, nullptr) << "no list holds the messages; the message area reads:\n"
+                           << messages->outline();
   const auto items = find_all(*list, role_is({"list item"}));
   ASSERT_EQ(items.size(), rows.size()) << list->outline();
   for (std::size_t i = 0; i < rows.size(); ++i) {
     EXPECT_TRUE(says_in_order(items[i]->spoken(), {rows[i].author, rows[i].time, rows[i].text}))
         << "item " << i + 1 << " says \"" << items[i]->spoken() << "\"";
-    EXPECT_EQ(position_of(*items[i], items), std::make_pair(std::to_string(i + 1), std::to_string(rows.size())));
+    EXPECT_EQ(position_of(*items[i], items),
+              std::make_pair(std::to_string(i + 1), std::to_string(rows.size())));
   }
 }
 
@@ -309,7 +340,8 @@ TEST_F(AccessibilityTest, FocusedMessageRowIsAnnouncedWithAuthorTimeTextAndPlace
   const std::vector<ShownRow> rows = shown_rows();
   ASSERT_TRUE(focus_message_list());
   // Up enters the list at its newest message.
-  const auto focused = press_for_focus("Up", [](const FocusEvent& event) { return event.name != "Messages"; });
+  const auto focused =
+      press_for_focus("Up", [](const FocusEvent& event) { return event.name != "Messages"; });
   ASSERT_TRUE(focused) << "Up in the message list brought no focus event";
   EXPECT_EQ(focused->role, "list item") << focused->summary();
   const AxNode tree = app_->document();
@@ -321,7 +353,8 @@ TEST_F(AccessibilityTest, FocusedMessageRowIsAnnouncedWithAuthorTimeTextAndPlace
       << row.summary() << " says \"" << row.spoken() << "\"";
   const AxNode* list = list_holding(tree, newest.text);
   ASSERT_NE(list, nullptr) << "the focused row is in no list";
-  EXPECT_EQ(position_of(row, find_all(*list, role_is({"list item"}))), std::make_pair(std::string("3"), std::string("3")));
+  EXPECT_EQ(position_of(row, find_all(*list, role_is({"list item"}))),
+            std::make_pair(std::string("3"), std::string("3")));
 }
 
 // Beyond 500 messages only the rows near the view are drawn; each still
@@ -338,7 +371,8 @@ TEST_F(AccessibilityTest, RowsOfAWindowedConversationTellTheirPlaceInTheWhole) {
   )JS");
   host_->wait_for_interface();
   wait_for_composer("Message #general");
-  ASSERT_EQ(host_->eval("return document.querySelector('.message-window.windowed') !== null;"), true);
+  ASSERT_EQ(host_->eval("return document.querySelector('.message-window.windowed') !== null;"),
+            true);
   ASSERT_TRUE(focus_message_list());
   for (const int place : {700, 699}) {
     const std::string text = "Line " + std::to_string(place);
@@ -358,14 +392,18 @@ TEST_F(AccessibilityTest, RowsOfAWindowedConversationTellTheirPlaceInTheWhole) {
 
 TEST_F(AccessibilityTest, EmojiPickerOpenedByKeyboardTakesTheFocusAndIsALabelledGroup) {
   ASSERT_TRUE(focus_message_list());
-  ASSERT_TRUE(press_for_focus("Up", [](const FocusEvent& event) { return event.name != "Messages"; }));
+  ASSERT_TRUE(
+      press_for_focus("Up", [](const FocusEvent& event) { return event.name != "Messages"; }));
   ASSERT_TRUE(move_focus_to("Add reaction"));
-  const auto into_picker = press_for_focus("Return", [](const FocusEvent& event) { return event.name == "👍"; });
-  const AxNode tree = app_->wait_for([](const AxNode& root) { return find_node(root, "push button", "⚡"); });
+  const auto into_picker =
+      press_for_focus("Return", [](const FocusEvent& event) { return event.name == "👍"; });
+  const AxNode tree =
+      app_->wait_for([](const AxNode& root) { return find_node(root, "push button", "⚡"); });
   EXPECT_TRUE(into_picker) << "opening the picker with Enter left the focus on "
                            << app_->focus_events().back().summary();
-  expect_controls(tree, {"push button"}, {"👍", "👎", "❤️", "😂", "😮", "😢", "🎉", "🔥", "👏", "🙏", "💯", "✅", "🚀",
-                                          "💪", "👀", "😊", "🤔", "😅", "🙌", "⚡"});
+  expect_controls(tree, {"push button"},
+                  {"👍", "👎", "❤️", "😂", "😮", "😢", "🎉",    "🔥", "👏", "🙏",
+                   "💯", "✅", "🚀",      "💪", "👀", "😊", "🤔", "😅", "🙌", "⚡"});
   const AxNode* opener = find_node(tree, "push button", "Add reaction");
   ASSERT_NE(opener, nullptr);
   EXPECT_TRUE(opener->has("expanded")) << opener->summary();
@@ -382,9 +420,11 @@ TEST_F(AccessibilityTest, MessageEditorIsALabelledFieldAndLeavesTheFocusOnItsRow
   ASSERT_EQ(rows[1].author, "Tamsin Vale");
   ASSERT_TRUE(focus_message_list());
   press("Up");
-  ASSERT_TRUE(press_for_focus("Up", [](const FocusEvent& event) { return event.name != "Messages"; }));
+  ASSERT_TRUE(
+      press_for_focus("Up", [](const FocusEvent& event) { return event.name != "Messages"; }));
   ASSERT_TRUE(move_focus_to("Edit message"));
-  const auto editing = press_for_focus("Return", [](const FocusEvent& event) { return event.role == "entry"; });
+  const auto editing =
+      press_for_focus("Return", [](const FocusEvent& event) { return event.role == "entry"; });
   ASSERT_TRUE(editing) << "Enter on \"Edit message\" put the focus in no field";
   EXPECT_EQ(editing->name, "Edit message");
   const AxNode tree = app_->document();
@@ -412,13 +452,20 @@ TEST_F(AccessibilityTest, CreateChannelDialogNamesEachFieldByItsLabelAlone) {
 TEST_F(AccessibilityTest, NewMessageDialogListsThePeopleToPick) {
   click(*host_, ".workspace-actions button[title=\"New message\"]");
   const AxNode dialog = modal_dialog("New message");
-  EXPECT_NE(dialog.content().find("Select one person for a direct message, or several for a group."),
-            std::string::npos)
+  EXPECT_NE(
+      dialog.content().find("Select one person for a direct message, or several for a group."),
+      std::string::npos)
       << dialog.content();
-  for (const char* person : {"Odile Marsh", "Rufus Penhale", "Juniper Acre", "Casimir Holt", "Wren Ashby"}) {
-    EXPECT_FALSE(find_all(dialog, [&](const AxNode& node) {
-      return is_control(node) && node.spoken().find(person) != std::string::npos;
-    }).empty()) << person << " is no control of the dialog:\n" << dialog.outline();
+  for (const char* person :
+       {"Odile Marsh", "Rufus Penhale", "Juniper Acre", "Casimir Holt", "Wren Ashby"}) {
+    EXPECT_FALSE(find_all(dialog,
+                          [&](const AxNode& node) {
+                            return is_control(node) &&
+                                   node.spoken().find(person) != std::string::npos;
+                          })
+                     .empty())
+        << person << " is no control of the dialog:\n"
+        << dialog.outline();
   }
   expect_controls(dialog, {"push button"}, {"Close", "Cancel", "Start message"});
   expect_state(dialog, "push button", "Start message", "enabled", false);
@@ -443,7 +490,8 @@ TEST_F(AccessibilityTest, UserFormNamesEachFieldByItsLabelAlone) {
   expect_controls(dialog, {"push button"}, {"Upload photo", "Cancel", "Save changes", "Close"});
   expect_controls(dialog, kButtonRoles, {"Color #e01e5a", "Color #14b8a6"});
   const AxNode* full_name = find_all(dialog, role_is({"entry"})).front();
-  EXPECT_NE(full_name->text.find("Tamsin Vale"), std::string::npos) << "the field holds its value as text";
+  EXPECT_NE(full_name->text.find("Tamsin Vale"), std::string::npos)
+      << "the field holds its value as text";
 }
 
 TEST_F(AccessibilityTest, WorkspaceSettingsNamesItsFieldByItsLabelAlone) {
@@ -474,8 +522,9 @@ TEST_F(ImportDialogTest, ConfirmationIsAModalDialogWithTheSummary) {
       R"("dmGroups":[],"currentUserId":"u_a",)"
       R"("messages":{"channel:c_x":[{"id":"m1","authorId":"u_a","text":"hello","ts":1}]}})"));
   const AxNode dialog = modal_dialog("Load configuration?");
-  EXPECT_TRUE(says_in_order(dialog.content(), {"This replaces your current workspace with", "Imported HQ", "1",
-                                               "users", "1", "channels", "0", "group DMs", "1", "messages"}))
+  EXPECT_TRUE(says_in_order(
+      dialog.content(), {"This replaces your current workspace with", "Imported HQ", "1", "users",
+                         "1", "channels", "0", "group DMs", "1", "messages"}))
       << dialog.content();
   expect_controls(dialog, {"push button"}, {"Close", "Cancel", "Load configuration"});
 }
@@ -483,7 +532,8 @@ TEST_F(ImportDialogTest, ConfirmationIsAModalDialogWithTheSummary) {
 TEST_F(ImportDialogTest, FailureIsAModalDialogWithTheReason) {
   ASSERT_NO_FATAL_FAILURE(import_file("this is not JSON"));
   const AxNode dialog = modal_dialog("Couldn't import");
-  EXPECT_NE(dialog.content().find("That file isn't valid JSON."), std::string::npos) << dialog.content();
+  EXPECT_NE(dialog.content().find("That file isn't valid JSON."), std::string::npos)
+      << dialog.content();
   expect_controls(dialog, {"push button"}, {"Close", "OK"});
 }
 
@@ -506,7 +556,8 @@ TEST_F(AccessibilityTest, SaveFailureNoticeIsAnAssertiveAlert) {
     return node.content().find("Changes aren't being saved.") != std::string::npos &&
            (node.role == "notification" || node.role == "alert");
   };
-  const AxNode tree = app_->wait_for([&](const AxNode& root) { return !find_all(root, is_notice).empty(); });
+  const AxNode tree =
+      app_->wait_for([&](const AxNode& root) { return !find_all(root, is_notice).empty(); });
   const auto notices = find_all(tree, is_notice);
   ASSERT_EQ(notices.size(), 1u) << tree.outline();
   EXPECT_EQ(notices[0]->attribute("live"), "assertive") << notices[0]->summary();
@@ -518,7 +569,8 @@ TEST_F(AccessibilityTest, SaveFailureNoticeIsAnAssertiveAlert) {
 
 TEST_F(AccessibilityTest, SwitchToInThePeopleManagerKeepsTheFocusInTheDialog) {
   ASSERT_TRUE(move_focus_to("Tamsin Vale" + kRailUserSuffix));
-  ASSERT_TRUE(press_for_focus("Return", [](const FocusEvent& event) { return event.within("dialog", "Manage users"); }));
+  ASSERT_TRUE(press_for_focus(
+      "Return", [](const FocusEvent& event) { return event.within("dialog", "Manage users"); }));
   ASSERT_TRUE(move_focus_to("Switch to"));
   const auto after = press_for_focus("Return", [](const FocusEvent&) { return true; });
   ASSERT_TRUE(after) << "the focus left \"Switch to\" without a focus event";
@@ -529,37 +581,44 @@ TEST_F(AccessibilityTest, SwitchToInThePeopleManagerKeepsTheFocusInTheDialog) {
 
 TEST_F(AccessibilityTest, RailUserButtonIsAnnouncedWithTheUserSwitchedTo) {
   ASSERT_TRUE(move_focus_to("Tamsin Vale" + kRailUserSuffix));
-  ASSERT_TRUE(press_for_focus("Return", [](const FocusEvent& event) { return event.within("dialog", "Manage users"); }));
+  ASSERT_TRUE(press_for_focus(
+      "Return", [](const FocusEvent& event) { return event.within("dialog", "Manage users"); }));
   ASSERT_TRUE(move_focus_to("Switch to"));  // Odile Marsh's row, the first after the current user's
   press("Return");
-  ASSERT_FALSE(wait_for_page(*host_,
-                             "JSON.parse(localStorage.getItem('murmurel.state.v4')).currentUserId === 'u_odile'",
-                             "'switched'")
-                   .empty())
+  ASSERT_FALSE(
+      wait_for_page(
+          *host_,
+          "JSON.parse(localStorage.getItem('murmurel.state.v4')).currentUserId === 'u_odile'",
+          "'switched'")
+          .empty())
       << "Enter on \"Switch to\" did not make Odile Marsh the current user";
   press("Escape");
   app_->wait_for([](const AxNode& root) { return find_all(root, is_dialog).empty(); });
   const auto rail = move_focus_until([](const FocusEvent& event) {
     return event.name.size() > kRailUserSuffix.size() &&
-           event.name.compare(event.name.size() - kRailUserSuffix.size(), std::string::npos, kRailUserSuffix) == 0;
+           event.name.compare(event.name.size() - kRailUserSuffix.size(), std::string::npos,
+                              kRailUserSuffix) == 0;
   });
   ASSERT_TRUE(rail);
   EXPECT_EQ(rail->name, "Odile Marsh" + kRailUserSuffix);
 }
 
-class MenuDialogEscapeTest : public AccessibilityTest, public ::testing::WithParamInterface<const char*> {};
+class MenuDialogEscapeTest : public AccessibilityTest,
+                             public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(MenuDialogEscapeTest, EscapeReturnsTheFocusToTheWorkspaceTitle) {
   ASSERT_NO_FATAL_FAILURE(open_workspace_menu_by_keyboard());
   ASSERT_NO_FATAL_FAILURE(choose_menu_entry_by_keyboard(GetParam()));
-  wait_for_dialog(std::string(GetParam()) == "Workspace settings & logo" ? "Workspace settings" : "Manage users");
+  wait_for_dialog(std::string(GetParam()) == "Workspace settings & logo" ? "Workspace settings"
+                                                                         : "Manage users");
   const auto back = press_for_focus("Escape", [](const FocusEvent&) { return true; });
   ASSERT_TRUE(back) << "Escape closed the dialog without a focus event";
   EXPECT_EQ(back->name, kTitle) << back->summary();
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, MenuDialogEscapeTest,
-                         ::testing::Values("Switch user", "Edit / List users", "Workspace settings & logo"),
+                         ::testing::Values("Switch user", "Edit / List users",
+                                           "Workspace settings & logo"),
                          [](const auto& info) {
                            std::string name;
                            for (const char c : std::string(info.param)) {
@@ -585,21 +644,26 @@ TEST_F(AccessibilityTest, CancellingTheImportFileChooserReturnsTheFocusToTheTitl
   ASSERT_FALSE(chooser.empty()) << "no file chooser appeared";
   const std::size_t seen = app_->focus_events().size();
   run("xdotool windowfocus --sync " + chooser + " && xdotool key --clearmodifiers Escape");
-  const auto back = app_->wait_for_focus(seen, [](const FocusEvent& event) { return event.within("document web"); });
+  const auto back = app_->wait_for_focus(
+      seen, [](const FocusEvent& event) { return event.within("document web"); });
   ASSERT_TRUE(back) << "the page took no focus back after the file chooser closed";
   EXPECT_EQ(back->name, kTitle) << back->summary();
 }
 
 TEST_F(AccessibilityTest, TakingBackTheOnlyReactionByEnterKeepsTheFocusInTheMessageList) {
   ASSERT_TRUE(focus_message_list());
-  ASSERT_TRUE(press_for_focus("Up", [](const FocusEvent& event) { return event.name != "Messages"; }));
+  ASSERT_TRUE(
+      press_for_focus("Up", [](const FocusEvent& event) { return event.name != "Messages"; }));
   ASSERT_TRUE(move_focus_to("Add reaction"));
   press("Return");
   app_->wait_for([](const AxNode& root) { return find_node(root, "push button", "🎉"); });
   ASSERT_TRUE(move_focus_to("🎉"));
   press("Return");
-  const AxNode tree = app_->wait_for([](const AxNode& root) { return find_node(root, "toggle button", "🎉 1"); });
-  ASSERT_NE(find_node(tree, "toggle button", "🎉 1"), nullptr) << "no pressed chip for the reaction:\n" << tree.outline();
+  const AxNode tree =
+      app_->wait_for([](const AxNode& root) { return find_node(root, "toggle button", "🎉 1"); });
+  ASSERT_NE(find_node(tree, "toggle button", "🎉 1"), nullptr)
+      << "no pressed chip for the reaction:\n"
+      << tree.outline();
   EXPECT_TRUE(find_node(tree, "toggle button", "🎉 1")->has("pressed"));
   ASSERT_TRUE(move_focus_to("🎉 1"));
   const auto after = press_for_focus("Return", [](const FocusEvent&) { return true; });

@@ -135,7 +135,8 @@ AxNode read_tree(AtspiAccessible* object) {
 // The first object under `object` with `role`, breadth first, read live.
 GObjectPtr<AtspiAccessible> find_live(AtspiAccessible* object, AtspiRole role) {
   std::vector<GObjectPtr<AtspiAccessible>> level;
-  level.emplace_back(GObjectPtr<AtspiAccessible>(static_cast<AtspiAccessible*>(g_object_ref(object))));
+  level.emplace_back(
+      GObjectPtr<AtspiAccessible>(static_cast<AtspiAccessible*>(g_object_ref(object))));
   for (int depth = 0; depth < 12 && !level.empty(); ++depth) {
     std::vector<GObjectPtr<AtspiAccessible>> next;
     for (auto& candidate : level) {
@@ -154,7 +155,8 @@ GObjectPtr<AtspiAccessible> find_live(AtspiAccessible* object, AtspiRole role) {
 
 std::optional<std::string> start_accessibility_bus() {
   if (g_getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) {
-    return "no session bus (DBUS_SESSION_BUS_ADDRESS is unset); run the tests inside dbus-run-session";
+    return "no session bus (DBUS_SESSION_BUS_ADDRESS is unset); run the tests inside "
+           "dbus-run-session";
   }
   GError* raw = nullptr;
   GObjectPtr<GDBusConnection> session(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw));
@@ -164,13 +166,14 @@ std::optional<std::string> start_accessibility_bus() {
   }
   // Asking for the address makes the session bus start at-spi-bus-launcher,
   // which starts the accessibility bus and its registry.
-  GVariant* reply = g_dbus_connection_call_sync(session.get(), "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus",
-                                                "GetAddress", nullptr, G_VARIANT_TYPE("(s)"),
-                                                G_DBUS_CALL_FLAGS_NONE, 30000, nullptr, &raw);
+  GVariant* reply = g_dbus_connection_call_sync(
+      session.get(), "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", nullptr,
+      G_VARIANT_TYPE("(s)"), G_DBUS_CALL_FLAGS_NONE, 30000, nullptr, &raw);
   if (reply == nullptr) {
     ErrorRef error(raw);
-    return std::string("the accessibility bus launcher (at-spi-bus-launcher, Debian package at-spi2-core) "
-                       "did not start: ") +
+    return std::string(
+               "the accessibility bus launcher (at-spi-bus-launcher, Debian package at-spi2-core) "
+               "did not start: ") +
            error->message;
   }
   const gchar* address = nullptr;
@@ -184,7 +187,8 @@ std::optional<std::string> start_accessibility_bus() {
   atspi_accessible_get_child_count(desktop.get(), &raw);
   if (raw != nullptr) {
     ErrorRef error(raw);
-    return std::string("the accessibility registry on ") + bus + " does not answer: " + error->message;
+    return std::string("the accessibility registry on ") + bus +
+           " does not answer: " + error->message;
   }
   return std::nullopt;
 }
@@ -219,7 +223,8 @@ std::string AxNode::content() const {
       const std::size_t mark = text.find(kObjectReplacement, at);
       out += text.substr(at, mark == std::string::npos ? std::string::npos : mark - at);
       if (mark == std::string::npos) break;
-      if (next_child < children.size()) out.append(" ").append(children[next_child++].spoken()).append(" ");
+      if (next_child < children.size())
+        out.append(" ").append(children[next_child++].spoken()).append(" ");
       at = mark + 3;
     }
   } else {
@@ -252,7 +257,8 @@ std::string AxNode::outline(int depth) const {
   return out;
 }
 
-std::vector<const AxNode*> find_all_outside(const AxNode& root, const AxPredicate& match, const AxPredicate& skip) {
+std::vector<const AxNode*> find_all_outside(const AxNode& root, const AxPredicate& match,
+                                            const AxPredicate& skip) {
   std::vector<const AxNode*> out;
   const std::function<void(const AxNode&)> visit = [&](const AxNode& node) {
     if (skip && skip(node)) return;
@@ -280,8 +286,9 @@ AxPredicate role_is(std::set<std::string> roles, std::optional<std::string> name
 
 bool is_control(const AxNode& node) {
   static const std::set<std::string> kControls = {
-      "push button", "toggle button", "entry", "password text", "combo box", "check box",
-      "radio button", "link", "menu item", "list item", "spin button", "slider", "text"};
+      "push button", "toggle button", "entry", "password text", "combo box",
+      "check box",   "radio button",  "link",  "menu item",     "list item",
+      "spin button", "slider",        "text"};
   return kControls.count(node.role) != 0 && (node.role != "text" || node.has("editable"));
 }
 
@@ -289,9 +296,9 @@ bool FocusEvent::within(const std::string& wanted_role, const std::string& wante
   const auto is = [&](const std::string& some_role, const std::string& some_name) {
     return some_role == wanted_role && (wanted_name.empty() || some_name == wanted_name);
   };
-  return is(role, name) || std::any_of(ancestors.begin(), ancestors.end(), [&](const auto& ancestor) {
-           return is(ancestor.first, ancestor.second);
-         });
+  return is(role, name) ||
+         std::any_of(ancestors.begin(), ancestors.end(),
+                     [&](const auto& ancestor) { return is(ancestor.first, ancestor.second); });
 }
 
 std::string FocusEvent::summary() const {
@@ -303,7 +310,8 @@ std::string FocusEvent::summary() const {
 }
 
 AccessibleApp::AccessibleApp(pid_t pid) : pid_(pid) {
-  GObjectPtr<AtspiEventListener> listener(atspi_event_listener_new(&AccessibleApp::on_event, this, nullptr));
+  GObjectPtr<AtspiEventListener> listener(
+      atspi_event_listener_new(&AccessibleApp::on_event, this, nullptr));
   for (const char* type : kCacheEvents) {
     GError* raw = nullptr;
     atspi_event_listener_register(listener.get(), type, &raw);
@@ -397,9 +405,9 @@ AxNode AccessibleApp::wait_for(const AxPredicate& condition, std::chrono::millis
   return tree;
 }
 
-std::optional<FocusEvent> AccessibleApp::wait_for_focus(std::size_t seen,
-                                                        const std::function<bool(const FocusEvent&)>& match,
-                                                        std::chrono::milliseconds timeout) {
+std::optional<FocusEvent> AccessibleApp::wait_for_focus(
+    std::size_t seen, const std::function<bool(const FocusEvent&)>& match,
+    std::chrono::milliseconds timeout) {
   std::optional<FocusEvent> found;
   pump_until(
       [&] {

@@ -37,7 +37,7 @@ struct AxNode {
   std::string role;  // AT-SPI's role name: "push button", "dialog", "list item", ...
   std::string name;
   std::string description;
-  std::string text;  // the Text interface's content, children standing as U+FFFC
+  std::string text;              // the Text interface's content, children standing as U+FFFC
   std::set<std::string> states;  // "focused", "expanded", "modal", ...
   std::map<std::string, std::string> attributes;
   std::vector<AxNode> children;
@@ -98,13 +98,15 @@ class AccessibleApp {
   AxNode document();
   // The document's tree once `condition` holds, or the last one read after
   // `timeout` (the caller checks it again and reports what it found).
-  AxNode wait_for(const AxPredicate& condition, std::chrono::milliseconds timeout = std::chrono::seconds(60));
+  AxNode wait_for(const AxPredicate& condition,
+                  std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
   // Focus events so far, oldest first.
   const std::vector<FocusEvent>& focus_events() const { return focus_events_; }
   // The first focus event after the first `seen` for which `match` holds, or nullopt on time-out.
-  std::optional<FocusEvent> wait_for_focus(std::size_t seen, const std::function<bool(const FocusEvent&)>& match,
-                                           std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  std::optional<FocusEvent> wait_for_focus(
+      std::size_t seen, const std::function<bool(const FocusEvent&)>& match,
+      std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
  private:
   static void on_event(AtspiEvent* event, void* self);

@@ -19,7 +19,8 @@ const fs::path kShots = fs::temp_directory_path() / "murmurel-host-shots";
 
 // [kind, name]: about 80 characters without a space, with spaces, and in emoji only.
 const std::pair<const char*, const char*> kLongNames[] = {
-    {"unbroken", "BartholomewBartholomewBartholomewBartholomewBartholomewBartholomewBartholomewBar"},
+    {"unbroken",
+     "BartholomewBartholomewBartholomewBartholomewBartholomewBartholomewBartholomewBar"},
     {"spaced", "Bartholomew Fairweather Pennington Montgomery Wolfeschlegel Steinhausen Bergdorff"},
     {"flags", "🇫🇷🇩🇪🇯🇵🇧🇷🇨🇦🇮🇹🇪🇸🇳🇴🇸🇪🇫🇮🇫🇷🇩🇪🇯🇵🇧🇷🇨🇦🇮🇹🇪🇸🇳🇴🇸🇪🇫🇮🇫🇷🇩🇪🇯🇵🇧🇷🇨🇦🇮🇹🇪🇸🇳🇴🇸🇪🇫🇮"},
 };
@@ -81,7 +82,8 @@ class LongNamesTest : public ::testing::Test {
       std::this_thread::sleep_for(100ms);
   }
   void TearDown() override {
-    if (HasFailure()) std::cerr << "host log:\n" << testing_support::slurp(home_.path() / "host.log") << "\n";
+    if (HasFailure())
+      std::cerr << "host log:\n" << testing_support::slurp(home_.path() / "host.log") << "\n";
     host_.reset();
   }
 
@@ -108,12 +110,15 @@ TEST_F(LongNamesTest, NoRegionScrollsSidewaysAndTheTimeStaysOnOneLine) {
     host_->wait_for_interface();
     const std::string prefix = std::string("long-names-") + kind;
     EXPECT_EQ(sideways_after("", prefix + "-channel"), Json::array());
-    EXPECT_EQ(sideways_after(click + "; await press('.workspace-actions [aria-label=\"New message\"]');"
-                                     "await press('.compose-row')",
-                             prefix + "-new-message"),
-              Json::array());
-    EXPECT_EQ(sideways_after(click + "; await press('.modal .icon-btn'); await press('.rail-avatar')", prefix + "-people"),
-              Json::array());
+    EXPECT_EQ(
+        sideways_after(click + "; await press('.workspace-actions [aria-label=\"New message\"]');"
+                               "await press('.compose-row')",
+                       prefix + "-new-message"),
+        Json::array());
+    EXPECT_EQ(
+        sideways_after(click + "; await press('.modal .icon-btn'); await press('.rail-avatar')",
+                       prefix + "-people"),
+        Json::array());
     EXPECT_EQ(sideways_after(click + "; document.querySelectorAll('.user-row')[1]"
                                      ".querySelector('.btn-ghost.danger').click()",
                              prefix + "-delete"),

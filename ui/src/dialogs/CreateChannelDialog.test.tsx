@@ -103,7 +103,10 @@ describe("CreateChannelDialog", () => {
   it.each([
     ["Cancel", async (user: ReturnType<typeof userEvent.setup>) => user.click(screen.getByRole("button", { name: "Cancel" }))],
     ["Escape", async (user: ReturnType<typeof userEvent.setup>) => user.keyboard("{Escape}")],
-    ["the close button", async (user: ReturnType<typeof userEvent.setup>) => user.click(screen.getByRole("button", { name: "Close" }))],
+    [
+      "the close button",
+      async (user: ReturnType<typeof userEvent.setup>) => user.click(screen.getByRole("button", { name: "Close" })),
+    ],
   ])("%s closes without storing", async (_how, dismiss) => {
     const { user, stored, onClose, onCreated } = open();
     await user.type(nameField(), "draft");

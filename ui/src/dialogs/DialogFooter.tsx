@@ -21,12 +21,7 @@ export function DialogFooter({ error = "", onCancel, primaryLabel, onPrimary, pr
         <button type="button" className="btn-ghost" onClick={onCancel}>
           Cancel
         </button>
-        <button
-          type={onPrimary ? "button" : "submit"}
-          className="btn-primary"
-          disabled={primaryDisabled}
-          onClick={onPrimary}
-        >
+        <button type={onPrimary ? "button" : "submit"} className="btn-primary" disabled={primaryDisabled} onClick={onPrimary}>
           {primaryLabel}
         </button>
       </div>

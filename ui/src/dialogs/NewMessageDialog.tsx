@@ -28,10 +28,7 @@ export function NewMessageDialog({ onClose, onStart }: NewMessageDialogProps) {
   const [selection, setSelection] = useState<string[]>([]);
 
   const people = useMemo(
-    () =>
-      users.filter(
-        (user): user is Identified => isIdentified(user) && user.id !== currentUserId,
-      ),
+    () => users.filter((user): user is Identified => isIdentified(user) && user.id !== currentUserId),
     [users, currentUserId],
   );
   const picked = useMemo(() => new Set(selection), [selection]);

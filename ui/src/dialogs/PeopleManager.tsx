@@ -110,12 +110,7 @@ export function PeopleManager({ initialMode, onClose }: PeopleManagerProps) {
   } else if (view.mode === "edit") {
     const { user } = view;
     content = (
-      <UserForm
-        initial={user}
-        submitLabel="Save changes"
-        onSubmit={(fields) => submitEdit(user, fields)}
-        onCancel={backToList}
-      />
+      <UserForm initial={user} submitLabel="Save changes" onSubmit={(fields) => submitEdit(user, fields)} onCancel={backToList} />
     );
   } else {
     const lastUser = users.length === 1;

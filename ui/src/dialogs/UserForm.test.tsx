@@ -31,9 +31,8 @@ function open(initial?: User, options: HarnessOptions = {}) {
 const field = (name: string) => screen.getByRole<HTMLInputElement>("textbox", { name });
 const swatches = () => within(screen.getByRole("group", { name: /^Avatar color/ })).getAllByRole("button");
 const pressedSwatches = () => swatches().filter((swatch) => swatch.getAttribute("aria-pressed") === "true");
-const preview = () => within(screen.getByRole("group", { name: "Photo" })).getByText(
-  (_text, element) => element?.classList.contains("avatar") ?? false,
-);
+const preview = () =>
+  within(screen.getByRole("group", { name: "Photo" })).getByText((_text, element) => element?.classList.contains("avatar") ?? false);
 const errorText = () => screen.queryByRole("alert")?.textContent ?? null;
 
 describe("UserForm entries", () => {
@@ -42,9 +41,7 @@ describe("UserForm entries", () => {
     expect(document.activeElement).toBe(field("Full name"));
     for (const name of ["Full name", "Username", "Title"]) expect(field(name).value).toBe("");
     expect(screen.getByRole<HTMLSelectElement>("combobox", { name: "Status" }).value).toBe("active");
-    expect(swatches().map((swatch) => swatch.getAttribute("aria-label"))).toEqual(
-      AVATAR_COLORS.map((color) => `Color ${color}`),
-    );
+    expect(swatches().map((swatch) => swatch.getAttribute("aria-label"))).toEqual(AVATAR_COLORS.map((color) => `Color ${color}`));
     expect(pressedSwatches()).toHaveLength(1);
     expect(screen.getByRole("button", { name: "Upload photo" })).toBeTruthy();
     expect(screen.queryByRole("button", { name: "Remove" })).toBeNull();

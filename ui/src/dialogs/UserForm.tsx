@@ -109,9 +109,7 @@ export function UserForm({ initial, submitLabel, onSubmit, onCancel }: UserFormP
         </div>
       </div>
       <div className="field-label" role="group" aria-labelledby={colorLabelId}>
-        <span id={colorLabelId}>
-          Avatar color {photo !== null && <span className="muted">(used if no photo)</span>}
-        </span>
+        <span id={colorLabelId}>Avatar color {photo !== null && <span className="muted">(used if no photo)</span>}</span>
         <div className="swatches">
           {AVATAR_COLORS.map((color) => (
             <button

@@ -21,9 +21,6 @@ export interface DialogSlot<D> {
 export function useDialogSlot<D extends DialogOf<string>>(): DialogSlot<D> & { readonly current: D | null } {
   const [current, setCurrent] = useState<D | null>(null);
   const open = useCallback((dialog: D) => setCurrent(dialog), []);
-  const close = useCallback(
-    (dialog?: D) => setCurrent((shown) => (dialog === undefined || shown === dialog ? null : shown)),
-    [],
-  );
+  const close = useCallback((dialog?: D) => setCurrent((shown) => (dialog === undefined || shown === dialog ? null : shown)), []);
   return useMemo(() => ({ current, open, close }), [current, open, close]);
 }

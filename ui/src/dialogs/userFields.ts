@@ -51,4 +51,3 @@ export function userFieldsFrom(entries: UserFormEntries): { fields: UserFields }
     },
   };
 }
-

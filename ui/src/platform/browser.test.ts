@@ -69,14 +69,12 @@ describe("file reading", () => {
   };
 
   it("reads a file as text through the decoder", async () => {
-    const file = chosen([bytes(0xef, 0xbb, 0xbf), "{\"a\":1}"], "application/json");
+    const file = chosen([bytes(0xef, 0xbb, 0xbf), '{"a":1}'], "application/json");
     await expect(browserServices.readAsText(file)).resolves.toBe('{"a":1}');
   });
 
   it("reads a file as a data URL of its media type", async () => {
-    await expect(browserServices.readAsDataUrl(chosen(["Man"], "image/png"))).resolves.toBe(
-      "data:image/png;base64,TWFu",
-    );
+    await expect(browserServices.readAsDataUrl(chosen(["Man"], "image/png"))).resolves.toBe("data:image/png;base64,TWFu");
   });
 
   it("rejects when the content cannot be read", async () => {
@@ -174,10 +172,22 @@ describe("browserStorage", () => {
 describe("storageCountingOf", () => {
   it.each([
     ["WebKitGTK", "latin1", "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/18.0 Safari/605.1.15"],
-    ["Safari", "latin1", "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/17.4 Safari/605.1.15"],
+    [
+      "Safari",
+      "latin1",
+      "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/17.4 Safari/605.1.15",
+    ],
     ["Chromium", "utf16", "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/131.0.0.0 Safari/537.36"],
-    ["headless Chromium", "utf16", "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) HeadlessChrome/131.0.0.0 Safari/537.36"],
-    ["Edge", "utf16", "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/131.0.0.0 Safari/537.36 Edg/131.0.0.0"],
+    [
+      "headless Chromium",
+      "utf16",
+      "Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) HeadlessChrome/131.0.0.0 Safari/537.36",
+    ],
+    [
+      "Edge",
+      "utf16",
+      "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/131.0.0.0 Safari/537.36 Edg/131.0.0.0",
+    ],
     ["Firefox", "utf16", "Mozilla/5.0 (X11; Linux x86_64; rv:128.0) Gecko/20100101 Firefox/128.0"],
   ])("%s counts as %s", (_name, counting, userAgent) => {
     expect(storageCountingOf(userAgent)).toBe(counting);

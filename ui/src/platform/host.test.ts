@@ -38,7 +38,11 @@ describe("hostBridge", () => {
     ["a lone low surrogate", { contents: "\udc00y" }, "args.contents"],
     ["a pair the wrong way round", { contents: "\ude00\ud83d" }, "args.contents"],
     ["a lone surrogate after a pair", { contents: "\ud83d\ude00\ud83d" }, "args.contents"],
-    ["a lone surrogate deep in a list", { options: { filters: [{ name: "ok" }, { name: "bad\udfff" }] } }, "args.options.filters[1].name"],
+    [
+      "a lone surrogate deep in a list",
+      { options: { filters: [{ name: "ok" }, { name: "bad\udfff" }] } },
+      "args.options.filters[1].name",
+    ],
     ["a lone surrogate in a member name", { options: { ["k\ud800"]: 1 } }, "args.options (a member name)"],
   ])("refuses %s with a clear error and never calls the host", async (_name, args, where) => {
     const invoke = installHost();

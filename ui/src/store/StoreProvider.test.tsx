@@ -159,7 +159,12 @@ describe("StoreProvider", () => {
     act(() => result.current.switchUser("u_odile"));
     act(() => result.current.sendMessage("dm:u_odile__u_wren", "Hi Wren"));
     const sent = wellFormed(result.current.state).messages["dm:u_odile__u_wren"][0];
-    expect(sent).toEqual({ id: expect.stringMatching(/^m_loyw3v28_\d+$/), authorId: "u_odile", text: "Hi Wren", ts: 1_700_000_000_000 });
+    expect(sent).toEqual({
+      id: expect.stringMatching(/^m_loyw3v28_\d+$/),
+      authorId: "u_odile",
+      text: "Hi Wren",
+      ts: 1_700_000_000_000,
+    });
     expect(Object.keys(sent)).toEqual(["id", "authorId", "text", "ts"]);
 
     act(() => result.current.switchUser("u_wren"));

@@ -42,18 +42,15 @@ describe("the store under the host's storage report", () => {
     ["no fault", null, "unreadable"],
     ["a read-only folder", "read-only", "read-only"],
     ["a full disk", "full", "full"],
-  ] as const)(
-    "never writes the example over a stored workspace it could not read (%s)",
-    (_name, fault, reason) => {
-      const { storage, writes } = memoryStorage(null);
-      const { health } = hostReport({ stored: true, fault });
-      const store = createStore(storage, (task) => task(), health);
-      expect(store.getState().workspace.name).toBe(createSeedState().workspace.name);
-      store.dispatch({ type: "switchUser", userId: "u_wren" });
-      expect(writes).toEqual([]);
-      expect(store.getSaveStatus()).toEqual({ saved: false, lastSavedAt: null, reason, holding: true });
-    },
-  );
+  ] as const)("never writes the example over a stored workspace it could not read (%s)", (_name, fault, reason) => {
+    const { storage, writes } = memoryStorage(null);
+    const { health } = hostReport({ stored: true, fault });
+    const store = createStore(storage, (task) => task(), health);
+    expect(store.getState().workspace.name).toBe(createSeedState().workspace.name);
+    store.dispatch({ type: "switchUser", userId: "u_wren" });
+    expect(writes).toEqual([]);
+    expect(store.getSaveStatus()).toEqual({ saved: false, lastSavedAt: null, reason, holding: true });
+  });
 
   it("keeps holding when the fault goes, as what is shown is still the example", () => {
     const { storage, writes } = memoryStorage(null);

@@ -17,7 +17,15 @@ const storageWith = (text: string): KeyValueStore => ({ get: () => text, set: ()
 const MIXED = "channel:c_mixed";
 
 const message = (id: string) => ({ id, authorId: "u_ok", text: "new", ts: 9 });
-const user = (id: string) => ({ id, name: "n", displayName: "N", title: "", avatarColor: "#000000", avatar: null, status: "dnd" as const });
+const user = (id: string) => ({
+  id,
+  name: "n",
+  displayName: "N",
+  title: "",
+  avatarColor: "#000000",
+  avatar: null,
+  status: "dnd" as const,
+});
 
 const ACTIONS: [string, Action][] = [
   ["setWorkspace", { type: "setWorkspace", workspace: { name: "Fixed", logo: null } }],
@@ -96,7 +104,10 @@ describe("a state with malformed records", () => {
       const touched = "key" in action && action.key === key;
       if (!touched) expect(after.messages[key]).toBe(before.messages[key]);
     }
-    const userCount = action.type === "deleteUser" ? before.users.filter((u) => (u as { id?: unknown })?.id !== action.userId).length : before.users.length + (action.type === "addUser" ? 1 : 0);
+    const userCount =
+      action.type === "deleteUser"
+        ? before.users.filter((u) => (u as { id?: unknown })?.id !== action.userId).length
+        : before.users.length + (action.type === "addUser" ? 1 : 0);
     expect(after.users).toHaveLength(userCount);
     for (const record of before.channels) {
       if (memberIdsOf(record).length === 0) expect(after.channels).toContain(record);
@@ -109,7 +120,13 @@ describe("a state with malformed records", () => {
     expect(state.workspace).toEqual({ name: "Fixed", logo: null });
     expect(state.users.slice(0, 5)).toEqual(parse().users.slice(0, 5));
     expect(state.users.map((u) => (u as { id?: string })?.id)).toEqual([
-      undefined, undefined, undefined, undefined, undefined, "constructor", "u_new",
+      undefined,
+      undefined,
+      undefined,
+      undefined,
+      undefined,
+      "constructor",
+      "u_new",
     ]);
     expect(state.currentUserId).toBe("constructor");
     expect(state.channels.map((c) => memberIdsOf(c))).toEqual([[], [], [], [], [], []]);
@@ -125,8 +142,11 @@ describe("a state with malformed records", () => {
     const mixed = messageList(state.messages, MIXED);
     expect(mixed.slice(0, 3)).toEqual([null, 5, "text"]);
     expect(mixed[3]).toMatchObject({ text: "e", reactions: { "👍": ["u_ok"] } });
-    expect(ownValue(mixed[4], "reactions")).toEqual({ toString: ["u_ok"], constructor: [7, { toString: 1 }, "u_b", "u_ok"], valueOf: ["u_b"] });
+    expect(ownValue(mixed[4], "reactions")).toEqual({
+      toString: ["u_ok"],
+      constructor: [7, { toString: 1 }, "u_b", "u_ok"],
+      valueOf: ["u_b"],
+    });
     expect(Object.getPrototypeOf(state.messages)).toBe(Object.prototype);
   });
 });
-

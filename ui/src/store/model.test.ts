@@ -1,13 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 import type { ConversationRef } from "./model";
-import {
-  AVATAR_COLORS,
-  conversationKey,
-  dmKey,
-  isWorkspaceState,
-  otherMemberIds,
-  randomAvatarColor,
-} from "./model";
+import { AVATAR_COLORS, conversationKey, dmKey, isWorkspaceState, otherMemberIds, randomAvatarColor } from "./model";
 
 describe("conversation keys", () => {
   it("files a direct conversation under its member set, whatever the order, without reordering the argument", () => {
@@ -76,9 +69,7 @@ describe("avatar palette", () => {
   });
 
   it("has the eight colours in order", () => {
-    expect(AVATAR_COLORS).toEqual([
-      "#e01e5a", "#36c5f0", "#2eb67d", "#ecb22e", "#7c3aed", "#0ea5e9", "#f97316", "#14b8a6",
-    ]);
+    expect(AVATAR_COLORS).toEqual(["#e01e5a", "#36c5f0", "#2eb67d", "#ecb22e", "#7c3aed", "#0ea5e9", "#f97316", "#14b8a6"]);
   });
 });
 

@@ -101,10 +101,7 @@ export interface WorkspaceState {
   readonly messages: StoredMessages;
 }
 
-export type ConversationRef =
-  | { type: "channel"; id: string }
-  | { type: "dm"; memberIds: string[] }
-  | { type: "shortcut"; id: string };
+export type ConversationRef = { type: "channel"; id: string } | { type: "dm"; memberIds: string[] } | { type: "shortcut"; id: string };
 
 export function channelKey(channelId: string): string {
   return `channel:${channelId}`;

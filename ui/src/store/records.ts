@@ -25,9 +25,7 @@ export function hasOwn(object: object, key: string): boolean {
 
 /** The member `key` of `object` when it is its own property, else undefined. */
 export function ownValue(object: unknown, key: string): unknown {
-  return typeof object === "object" && object !== null && hasOwn(object, key)
-    ? (object as Record<string, unknown>)[key]
-    : undefined;
+  return typeof object === "object" && object !== null && hasOwn(object, key) ? (object as Record<string, unknown>)[key] : undefined;
 }
 
 /** The own member `key` of `record` when it is text, else "": for fields that may come from an import. */

@@ -199,7 +199,13 @@ const cases: Case[] = [
   },
   {
     name: "toggleReaction adds a reactions map at the end of a message without one",
-    action: (state) => ({ type: "toggleReaction", key: ONE_TO_ONE, messageId: firstId(state, ONE_TO_ONE), emoji: "🎉", userId: "u_tamsin" }),
+    action: (state) => ({
+      type: "toggleReaction",
+      key: ONE_TO_ONE,
+      messageId: firstId(state, ONE_TO_ONE),
+      emoji: "🎉",
+      userId: "u_tamsin",
+    }),
     changes: ["messages"],
     check: (after, before) => {
       const message = after.messages[ONE_TO_ONE][0];
@@ -255,10 +261,13 @@ describe("applyAction", () => {
   });
 
   it.each<[string, (state: WellFormedState) => Action]>([
-    ["ensureDmGroup of an existing member set in another order", () => ({
-      type: "ensureDmGroup",
-      group: { id: "d_again", memberIds: ["u_odile", "u_tamsin", "u_rufus"] },
-    })],
+    [
+      "ensureDmGroup of an existing member set in another order",
+      () => ({
+        type: "ensureDmGroup",
+        group: { id: "d_again", memberIds: ["u_odile", "u_tamsin", "u_rufus"] },
+      }),
+    ],
     ["an unknown action type", () => ({ type: "renameEverything" }) as unknown as Action],
   ])("gives back the old state itself for %s", (_name, action) => {
     const before = seed();
@@ -283,12 +292,46 @@ describe("toggleReaction order", () => {
     wellFormed(steps.reduce((s, [emoji, user]) => toggle(s, emoji, user), state)).messages.k[0].reactions;
 
   it.each<[string, Message["reactions"] | undefined, [string, string][], Message["reactions"]]>([
-    ["the same toggle twice leaves a present, empty map", undefined, [["👍", "u_a"], ["👍", "u_a"]], {}],
-    ["a second user goes after the first", undefined, [["👍", "u_a"], ["👍", "u_b"]], { "👍": ["u_a", "u_b"] }],
-    ["the first user leaving keeps the emoji in place", { "👍": ["u_a", "u_b"], "🎉": ["u_a"] }, [["👍", "u_a"]], { "👍": ["u_b"], "🎉": ["u_a"] }],
-    ["an emptied emoji goes, the others keep their order", { "👀": ["u_b"], "👍": ["u_a"], "🎉": ["u_b"] }, [["👍", "u_a"]], { "👀": ["u_b"], "🎉": ["u_b"] }],
+    [
+      "the same toggle twice leaves a present, empty map",
+      undefined,
+      [
+        ["👍", "u_a"],
+        ["👍", "u_a"],
+      ],
+      {},
+    ],
+    [
+      "a second user goes after the first",
+      undefined,
+      [
+        ["👍", "u_a"],
+        ["👍", "u_b"],
+      ],
+      { "👍": ["u_a", "u_b"] },
+    ],
+    [
+      "the first user leaving keeps the emoji in place",
+      { "👍": ["u_a", "u_b"], "🎉": ["u_a"] },
+      [["👍", "u_a"]],
+      { "👍": ["u_b"], "🎉": ["u_a"] },
+    ],
+    [
+      "an emptied emoji goes, the others keep their order",
+      { "👀": ["u_b"], "👍": ["u_a"], "🎉": ["u_b"] },
+      [["👍", "u_a"]],
+      { "👀": ["u_b"], "🎉": ["u_b"] },
+    ],
     ["a new emoji goes last", { "🎉": ["u_b"] }, [["👍", "u_a"]], { "🎉": ["u_b"], "👍": ["u_a"] }],
-    ["an emptied emoji that comes back goes last", { "👍": ["u_a"], "🎉": ["u_b"] }, [["👍", "u_a"], ["👍", "u_a"]], { "🎉": ["u_b"], "👍": ["u_a"] }],
+    [
+      "an emptied emoji that comes back goes last",
+      { "👍": ["u_a"], "🎉": ["u_b"] },
+      [
+        ["👍", "u_a"],
+        ["👍", "u_a"],
+      ],
+      { "🎉": ["u_b"], "👍": ["u_a"] },
+    ],
   ])("%s", (_name, initial, steps, expected) => {
     const result = reactionsAfter(start(initial), ...steps);
     expect(result).toEqual(expected);
@@ -357,14 +400,27 @@ describe("messages addressed by their place in the list", () => {
   });
 
   it.each<[string, Action, number | null, (message: Message) => void]>([
-    ["an edit of the first id-less message", edit(0), 0, (m) => expect(m).toEqual({ authorId: "u_a", text: "edited", ts: 1, editedTs: NOW })],
+    [
+      "an edit of the first id-less message",
+      edit(0),
+      0,
+      (m) => expect(m).toEqual({ authorId: "u_a", text: "edited", ts: 1, editedTs: NOW }),
+    ],
     ["an edit of the second id-less message", edit(2), 2, (m) => expect(m.text).toBe("edited")],
     ["an edit of one of two messages sharing an id", edit(3, "m_twin"), 3, (m) => expect(m.text).toBe("edited")],
     ["a reaction to an id-less message", react(0, "🎉", "u_b"), 0, (m) => expect(m.reactions).toEqual({ "🎉": ["u_b"] })],
-    ["a reaction added beside entries that are not ids", react(4, "👍", "u_c"), 4, (m) =>
-      expect(m.reactions).toEqual({ "👍": ["u_b", 7, null, { x: 1 }, "u_c"] })],
-    ["a reaction taken back beside entries that are not ids", react(4, "👍", "u_b"), 4, (m) =>
-      expect(m.reactions).toEqual({ "👍": [7, null, { x: 1 }] })],
+    [
+      "a reaction added beside entries that are not ids",
+      react(4, "👍", "u_c"),
+      4,
+      (m) => expect(m.reactions).toEqual({ "👍": ["u_b", 7, null, { x: 1 }, "u_c"] }),
+    ],
+    [
+      "a reaction taken back beside entries that are not ids",
+      react(4, "👍", "u_b"),
+      4,
+      (m) => expect(m.reactions).toEqual({ "👍": [7, null, { x: 1 }] }),
+    ],
     ["an edit at a place holding text", edit(1), null, () => {}],
     ["an edit at a place holding null", edit(5), null, () => {}],
     ["an edit at a place past the end", edit(9), null, () => {}],
@@ -386,7 +442,10 @@ describe("messages addressed by their place in the list", () => {
   });
 
   it("an emptied list that still holds entries that are not ids is kept", () => {
-    const before = deepFreeze({ ...REPLACEMENT, messages: { k: [{ id: "m", authorId: "u", text: "t", ts: 1, reactions: { "👍": [0, "u_a"] } }] as never } });
+    const before = deepFreeze({
+      ...REPLACEMENT,
+      messages: { k: [{ id: "m", authorId: "u", text: "t", ts: 1, reactions: { "👍": [0, "u_a"] } }] as never },
+    });
     const after = applyAction(before, { type: "toggleReaction", key: "k", messageId: "m", emoji: "👍", userId: "u_a" });
     expect(entries(after)[0].reactions).toEqual({ "👍": [0] });
   });

@@ -4,7 +4,17 @@
 import type { Action, MessageAddress } from "./actions";
 import type { Message, StoredMessage, UncheckedRecord, WorkspaceState } from "./model";
 import { dmKey, isJsonObject } from "./model";
-import { firstUserId, hasId, memberIdsOf, messageList, ownValue, reactionEntriesOf, reactionsOf, withMember, withoutMember } from "./records";
+import {
+  firstUserId,
+  hasId,
+  memberIdsOf,
+  messageList,
+  ownValue,
+  reactionEntriesOf,
+  reactionsOf,
+  withMember,
+  withoutMember,
+} from "./records";
 import { createSeedState } from "./seed";
 
 export function applyAction(state: WorkspaceState, action: Action): WorkspaceState {
@@ -59,8 +69,7 @@ export function applyAction(state: WorkspaceState, action: Action): WorkspaceSta
           : [...entries, action.userId];
         return {
           ...message,
-          reactions:
-            next.length === 0 ? withoutMember(reactions, action.emoji) : withMember(reactions, action.emoji, next),
+          reactions: next.length === 0 ? withoutMember(reactions, action.emoji) : withMember(reactions, action.emoji, next),
         };
       });
 
@@ -91,9 +100,7 @@ function updateMessages(
   // Only objects are changed: by their place when one is given, else by their id.
   const addressed = (message: StoredMessage, index: number): message is UncheckedRecord<Message> =>
     position === undefined ? hasId(message, messageId) : index === position && isJsonObject(message);
-  const list = messageList(state.messages, key).map((message, index) =>
-    addressed(message, index) ? update(message) : message,
-  );
+  const list = messageList(state.messages, key).map((message, index) => (addressed(message, index) ? update(message) : message));
   return withList(state, key, list);
 }
 

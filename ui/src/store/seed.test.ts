@@ -20,8 +20,14 @@ describe("createSeedState", () => {
     const state = await freshSeed(new Date(2026, 5, 1, 12, 0, 0));
     const json = JSON.stringify(state);
     expect(Object.keys(state)).toEqual(["workspace", "users", "channels", "dmGroups", "currentUserId", "messages"]);
-    expect(json.startsWith('{"workspace":{"name":"Fernwick HQ","logo":null},"users":[{"id":"u_tamsin","name":"tamsin","displayName":"Tamsin Vale","title":"Engineering Lead","avatarColor":"#e01e5a","avatar":null,"status":"active"}')).toBe(true);
-    expect(json).toContain('{"id":"c_design","name":"design","topic":"Pixels, prototypes, and critique","isPrivate":false,"memberIds":["u_tamsin","u_juniper","u_wren"]}');
+    expect(
+      json.startsWith(
+        '{"workspace":{"name":"Fernwick HQ","logo":null},"users":[{"id":"u_tamsin","name":"tamsin","displayName":"Tamsin Vale","title":"Engineering Lead","avatarColor":"#e01e5a","avatar":null,"status":"active"}',
+      ),
+    ).toBe(true);
+    expect(json).toContain(
+      '{"id":"c_design","name":"design","topic":"Pixels, prototypes, and critique","isPrivate":false,"memberIds":["u_tamsin","u_juniper","u_wren"]}',
+    );
     expect(json).toContain('"dmGroups":[{"id":"d_planning","memberIds":["u_tamsin","u_odile","u_rufus"]},');
     expect(json).toContain('"currentUserId":"u_tamsin","messages":{"channel:c_general":[{"id":"');
     for (const list of Object.values(state.messages)) {
@@ -63,15 +69,15 @@ describe("createSeedState", () => {
     ]);
     const all = Object.values(state.messages).flat();
     expect(all.map((m) => m.id.split("_").at(-1))).toEqual(Array.from({ length: 15 }, (_, i) => String(i + 1)));
-    expect(all.map((m) => (now.getTime() - m.ts) / MINUTE)).toEqual([
-      300, 270, 180, 120, 108, 60, 50, 30, 40, 38, 90, 88, 80, 25, 15,
-    ]);
+    expect(all.map((m) => (now.getTime() - m.ts) / MINUTE)).toEqual([300, 270, 180, 120, 108, 60, 50, 30, 40, 38, 90, 88, 80, 25, 15]);
     for (const m of all) expect(m.id).toMatch(/^m_[0-9a-z]+_\d+$/);
   });
 
   it("keeps the exact code points of the texts", async () => {
     const state = await freshSeed(new Date(2026, 5, 1, 12, 0, 0));
-    const texts = Object.values(state.messages).flat().map((m) => m.text);
+    const texts = Object.values(state.messages)
+      .flat()
+      .map((m) => m.text);
     expect(texts).toContain("Numbers from last sprint are in the design channel \u{1F4C8}");
     expect(texts).toContain("Anyone up for coffee? \u2615");
     expect(texts).toContain("Pulled \u2014 CI is green. Tagging a build.");
@@ -84,7 +90,11 @@ describe("createSeedState", () => {
   it("puts messages older than the time since midnight on the previous calendar day", async () => {
     const now = new Date(2026, 0, 1, 0, 20, 0); // 20 minutes past midnight, New Year's Day
     const state = await freshSeed(now);
-    const byText = new Map(Object.values(state.messages).flat().map((m) => [m.text, new Date(m.ts)]));
+    const byText = new Map(
+      Object.values(state.messages)
+        .flat()
+        .map((m) => [m.text, new Date(m.ts)]),
+    );
     expect(byText.get("Migrating the cache nodes tonight \u2014 expect a blip.")!.getDate()).toBe(1);
     const older = byText.get("Launch checklist is at 90%. Two items left on my side.")!;
     expect([older.getFullYear(), older.getMonth(), older.getDate()]).toEqual([2025, 11, 31]);
@@ -95,8 +105,12 @@ describe("createSeedState", () => {
     const { createSeedState } = await import("./seed");
     const a = createSeedState();
     const b = createSeedState();
-    const idsA = Object.values(a.messages).flat().map((m) => m.id);
-    const idsB = Object.values(b.messages).flat().map((m) => m.id);
+    const idsA = Object.values(a.messages)
+      .flat()
+      .map((m) => m.id);
+    const idsB = Object.values(b.messages)
+      .flat()
+      .map((m) => m.id);
     expect(idsB[0].endsWith("_16")).toBe(true);
     expect(idsB.some((id) => idsA.includes(id))).toBe(false);
     expect({ ...b, messages: null }).toEqual({ ...a, messages: null });

@@ -46,18 +46,8 @@ export function createSeedState(): WellFormedState {
       "Company-wide announcements and work-based matters",
       users.map((u) => u.id),
     ),
-    channel("c_random", "random", "Non-work banter and water-cooler chat", [
-      "u_tamsin",
-      "u_odile",
-      "u_rufus",
-      "u_casimir",
-    ]),
-    channel("c_engineering", "engineering", "Builds, bugs, and ship-it energy", [
-      "u_tamsin",
-      "u_odile",
-      "u_casimir",
-      "u_wren",
-    ]),
+    channel("c_random", "random", "Non-work banter and water-cooler chat", ["u_tamsin", "u_odile", "u_rufus", "u_casimir"]),
+    channel("c_engineering", "engineering", "Builds, bugs, and ship-it energy", ["u_tamsin", "u_odile", "u_casimir", "u_wren"]),
     channel("c_design", "design", "Pixels, prototypes, and critique", ["u_tamsin", "u_juniper", "u_wren"]),
   ];
 

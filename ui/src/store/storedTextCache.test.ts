@@ -33,11 +33,19 @@ function startingStates(): [string, WorkspaceState][] {
   for (const key of ["b", "3", "a", "1", "__proto__"]) {
     Object.defineProperty(numericKeys, key, { value: [{ id: `m_${key}`, authorId: "u_x", text: key, ts: 1 }], enumerable: true });
   }
-  const long = Array.from({ length: 600 }, (_, i): Message => ({ id: `m_${i}`, authorId: "u_tamsin", text: TEXTS[i % TEXTS.length].slice(0, 40), ts: i }));
+  const long = Array.from({ length: 600 }, (_, i): Message => ({
+    id: `m_${i}`,
+    authorId: "u_tamsin",
+    text: TEXTS[i % TEXTS.length].slice(0, 40),
+    ts: i,
+  }));
   const shared = { id: "m_shared", authorId: "u_tamsin", text: "first of both", ts: 0 };
   return [
     ["the seed", seed],
-    ["conversations longer than one run of kept text", { ...seed, messages: { "channel:c_general": long, "channel:c_random": long.slice(0, 300) } }],
+    [
+      "conversations longer than one run of kept text",
+      { ...seed, messages: { "channel:c_general": long, "channel:c_random": long.slice(0, 300) } },
+    ],
     [
       "lists that share their first messages and part ways after",
       // eslint-disable-next-line no-sparse-arrays -- a hole, which JSON writes as null
@@ -59,7 +67,7 @@ function startingStates(): [string, WorkspaceState][] {
 }
 
 function randomAction(state: WorkspaceState, next: () => number): Action {
-  const pick = <T,>(items: readonly T[]): T => items[Math.floor(next() * items.length)];
+  const pick = <T>(items: readonly T[]): T => items[Math.floor(next() * items.length)];
   const keys = [...Object.keys(state.messages), ...KEYS];
   const key = pick(keys);
   const list = (state.messages as Record<string, unknown>)[key];
@@ -81,10 +89,16 @@ function randomAction(state: WorkspaceState, next: () => number): Action {
     case 5: {
       const user = state.users[Math.floor(next() * state.users.length)];
       const userId = typeof (user as { id?: unknown } | undefined)?.id === "string" ? (user as { id: string }).id : "u_none";
-      return { type: "editUser", user: { id: userId, name: "n", displayName: pick(TEXTS), title: "", avatarColor: "#000000", avatar: null, status: "away" } };
+      return {
+        type: "editUser",
+        user: { id: userId, name: "n", displayName: pick(TEXTS), title: "", avatarColor: "#000000", avatar: null, status: "away" },
+      };
     }
     case 6:
-      return { type: "addUser", user: { id, name: id, displayName: pick(TEXTS), title: "", avatarColor: "#000000", avatar: null, status: "active" } };
+      return {
+        type: "addUser",
+        user: { id, name: id, displayName: pick(TEXTS), title: "", avatarColor: "#000000", avatar: null, status: "active" },
+      };
     case 7: {
       const user = state.users[Math.floor(next() * state.users.length)] as { id?: unknown } | undefined;
       return { type: "deleteUser", userId: typeof user?.id === "string" ? user.id : "u_none" };
@@ -99,9 +113,7 @@ function randomAction(state: WorkspaceState, next: () => number): Action {
       return { type: "switchUser", userId: pick(["u_tamsin", "\u4e2d", "7"]) };
     default:
       // A state made anew, as an import or a reload makes it: nothing in it was met before.
-      return next() < 0.8
-        ? { type: "replaceState", state: JSON.parse(JSON.stringify(state)) as WorkspaceState }
-        : { type: "reset" };
+      return next() < 0.8 ? { type: "replaceState", state: JSON.parse(JSON.stringify(state)) as WorkspaceState } : { type: "reset" };
   }
 }
 
@@ -120,7 +132,12 @@ describe("assembledStoredText", () => {
         const assembled = assembledStoredText(state, counting);
         const whole = storedText(state, counting);
         // Compared as a boolean first: a failure would print megabytes of text.
-        if (assembled !== whole) expect({ step, action: action.type, assembled: assembled.slice(0, 2000) }).toEqual({ step, action: action.type, assembled: whole.slice(0, 2000) });
+        if (assembled !== whole)
+          expect({ step, action: action.type, assembled: assembled.slice(0, 2000) }).toEqual({
+            step,
+            action: action.type,
+            assembled: whole.slice(0, 2000),
+          });
         expect(assembled === whole).toBe(true);
       }
     }
@@ -131,23 +148,35 @@ describe("assembledStoredText", () => {
     ["a record with a toJSON member", (state) => ({ ...state, users: [{ toJSON: () => "me" } as never] })],
     ["a function among messages", (state) => ({ ...state, messages: { x: [() => 1] as never } })],
     ["a boxed string", (state) => ({ ...state, workspace: { name: new String("boxed") as never, logo: null } })],
-    ["a record made with a null prototype", (state) => ({ ...state, workspace: Object.assign(Object.create(null) as object, { name: "n", logo: null }) as never })],
+    [
+      "a record made with a null prototype",
+      (state) => ({ ...state, workspace: Object.assign(Object.create(null) as object, { name: "n", logo: null }) as never }),
+    ],
   ])("gives JSON.stringify's text for %s", (_name, make) => {
     const state = make(createSeedState());
-    for (const counting of ["utf16", "latin1"] as const) expect(assembledStoredText(state, counting)).toBe(storedText(state, counting));
+    for (const counting of ["utf16", "latin1"] as const)
+      expect(assembledStoredText(state, counting)).toBe(storedText(state, counting));
   });
 
   it.each<[string, (state: WorkspaceState) => WorkspaceState, RegExp]>([
-    ["a cycle in a message", (state) => {
-      const message: Record<string, unknown> = { id: "m" };
-      message.self = message;
-      return { ...state, messages: { x: [message as never] } };
-    }, /circular/i],
-    ["a cycle through the message map", (state) => {
-      const messages: Record<string, unknown> = {};
-      messages.x = { back: messages };
-      return { ...state, messages: messages as never };
-    }, /circular/i],
+    [
+      "a cycle in a message",
+      (state) => {
+        const message: Record<string, unknown> = { id: "m" };
+        message.self = message;
+        return { ...state, messages: { x: [message as never] } };
+      },
+      /circular/i,
+    ],
+    [
+      "a cycle through the message map",
+      (state) => {
+        const messages: Record<string, unknown> = {};
+        messages.x = { back: messages };
+        return { ...state, messages: messages as never };
+      },
+      /circular/i,
+    ],
     ["a big integer", (state) => ({ ...state, extra: 1n }) as WorkspaceState, /BigInt/i],
   ])("throws as JSON.stringify does for %s", (_name, make, error) => {
     const state = make(createSeedState());

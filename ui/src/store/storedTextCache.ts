@@ -98,7 +98,12 @@ function concatenated(texts: readonly string[], names: readonly string[] | undef
 }
 
 /** The text of a container in one form (plain or Latin-1) from its parts in the same form. */
-function joined(kind: ContainerKind, parts: readonly Piece[], names: readonly Piece[] | undefined, form: (part: Piece) => string): string {
+function joined(
+  kind: ContainerKind,
+  parts: readonly Piece[],
+  names: readonly Piece[] | undefined,
+  form: (part: Piece) => string,
+): string {
   const texts = parts.map(form);
   if (kind === "run") return texts.join(",");
   return kind === "list" ? concatenated(texts, undefined, "[", "]") : concatenated(texts, names!.map(form), "{", "}");
@@ -202,7 +207,7 @@ function latin1Of(piece: Piece): string {
     piece.latin1 =
       piece.kind && piece.parts
         ? joined(piece.kind, piece.parts, piece.names, latin1Of)
-      : narrowed(piece.wide > 0 ? escapeBeyondLatin1(piece.text) : piece.text);
+        : narrowed(piece.wide > 0 ? escapeBeyondLatin1(piece.text) : piece.text);
   }
   return piece.latin1;
 }

@@ -130,7 +130,12 @@ describe("exportWorkspace", () => {
   });
 
   it("gives the platform's answer: false for a cancelled save dialog, its failure unchanged", async () => {
-    await expect(exportWorkspace(createSeedState(), fakePlatform(async () => false))).resolves.toBe(false);
+    await expect(
+      exportWorkspace(
+        createSeedState(),
+        fakePlatform(async () => false),
+      ),
+    ).resolves.toBe(false);
     const failing = fakePlatform(() => Promise.reject("Permission denied"));
     await expect(exportWorkspace(createSeedState(), failing)).rejects.toBe("Permission denied");
   });

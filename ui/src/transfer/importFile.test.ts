@@ -84,12 +84,7 @@ describe("importFile", () => {
     const state = parseImport(
       JSON.stringify(
         minimalState({
-          users: [
-            "not a user",
-            { id: 7 },
-            { id: "u_a", name: "a" },
-            { id: "u_b", name: "b" },
-          ] as unknown as WorkspaceState["users"],
+          users: ["not a user", { id: 7 }, { id: "u_a", name: "a" }, { id: "u_b", name: "b" }] as unknown as WorkspaceState["users"],
           currentUserId: "u_gone",
         }),
       ),

@@ -62,9 +62,7 @@ export function importFile(content: Uint8Array | string): ImportResult {
 // Builds new records rather than changing the parsed ones, and leaves entries
 // that are not objects as they are.
 function repairState(state: WorkspaceState): WorkspaceState {
-  const users = state.users.map((user) =>
-    isJsonObject(user) && !hasOwn(user, "avatar") ? { ...user, avatar: null } : user,
-  );
+  const users = state.users.map((user) => (isJsonObject(user) && !hasOwn(user, "avatar") ? { ...user, avatar: null } : user));
   let currentUserId = state.currentUserId;
   if (!users.some((user) => hasId(user, currentUserId))) {
     currentUserId = firstUserId(users) ?? currentUserId;

@@ -2,13 +2,7 @@ import { describe, expect, it, vi } from "vitest";
 import { browserServices } from "../platform/browser";
 import type { ChosenFile, PlatformServices } from "../platform/services";
 import { importFile, type ImportSummary } from "./importFile";
-import {
-  ImportEnded,
-  startImport,
-  type FromImportWorker,
-  type PendingImport,
-  type ToImportWorker,
-} from "./offThreadImport";
+import { ImportEnded, startImport, type FromImportWorker, type PendingImport, type ToImportWorker } from "./offThreadImport";
 import { StateSplitter } from "./stateParts";
 import { ONE_OF_EACH } from "../../test/transferFixtures";
 
@@ -103,9 +97,12 @@ describe("startImport", () => {
 
   it.each<[string, () => Worker | null]>([
     ["no worker can start", () => null],
-    ["starting one throws", () => {
-      throw new Error("refused");
-    }],
+    [
+      "starting one throws",
+      () => {
+        throw new Error("refused");
+      },
+    ],
     ["the worker dies before it answers", starting((_message, worker) => worker.die()).start],
   ])("imports on the page when %s", async (_case, start) => {
     const services = platform();

@@ -15,9 +15,7 @@ const LIST_MEMBERS = ["users", "channels", "dmGroups"] as const;
  * value set as it is when it is not a list. `key` names the conversation, for
  * the lists inside `messages`.
  */
-export type PartStep =
-  | { list: string; key?: string; items: unknown[] }
-  | { list: "messages"; key: string; value: unknown };
+export type PartStep = { list: string; key?: string; items: unknown[] } | { list: "messages"; key: string; value: unknown };
 
 export type StatePart = { head: Record<string, unknown> } | { steps: PartStep[] };
 

@@ -20,16 +20,11 @@ export function exportFailureText(failure: unknown): string {
 }
 
 /** Starts an export of the given state; the owner shows its failure. */
-export function useExport(
-  platform: PlatformServices,
-  dialogs: DialogSlot<ExportDialog>,
-): (state: WorkspaceState) => void {
+export function useExport(platform: PlatformServices, dialogs: DialogSlot<ExportDialog>): (state: WorkspaceState) => void {
   const { open } = dialogs;
   return useCallback(
     (state: WorkspaceState) => {
-      exportWorkspace(state, platform).catch((failure: unknown) =>
-        open({ kind: "exportError", message: exportFailureText(failure) }),
-      );
+      exportWorkspace(state, platform).catch((failure: unknown) => open({ kind: "exportError", message: exportFailureText(failure) }));
     },
     [platform, open],
   );

@@ -1,13 +1,5 @@
 import { memo, useRef, useState, type FormEvent, type KeyboardEvent, type ReactNode } from "react";
-import {
-  IconChevronDown,
-  IconMic,
-  IconPlus,
-  IconSend,
-  IconShortcuts,
-  IconSmile,
-  IconVideo,
-} from "../shared/icons";
+import { IconChevronDown, IconMic, IconPlus, IconSend, IconShortcuts, IconSmile, IconVideo } from "../shared/icons";
 
 export interface ComposerProps {
   /** Placeholder and accessible label of the field. */
@@ -89,13 +81,7 @@ export const Composer = memo(function Composer({ label, onSend }: ComposerProps)
             <button type="submit" className="send-btn" title="Send" aria-label="Send" disabled={empty}>
               <IconSend size={18} />
             </button>
-            <button
-              type="button"
-              className="send-caret"
-              title="Send options"
-              aria-label="Send options"
-              disabled={empty}
-            >
+            <button type="button" className="send-caret" title="Send options" aria-label="Send options" disabled={empty}>
               <IconChevronDown size={14} />
             </button>
           </span>

@@ -148,10 +148,7 @@ describe("message editor", () => {
 describe("emoji picker", () => {
   const twoMessages = () =>
     workspace({
-      "channel:c_one": [
-        msg("m1", "u_ann", "first", { reactions: { "🔥": ["u_bob"] } }),
-        msg("m2", "u_bob", "second"),
-      ],
+      "channel:c_one": [msg("m1", "u_ann", "first", { reactions: { "🔥": ["u_bob"] } }), msg("m2", "u_bob", "second")],
     });
 
   it("stays open on Escape and when the pointer leaves, and moves to another message's Add reaction", async () => {
@@ -176,10 +173,18 @@ describe("emoji picker", () => {
 
   const OWN_FIRE = { "🔥": ["u_bob"] };
   it.each([
-    ["a reaction chip, which also toggles it", (row: HTMLElement) => within(row).getByRole("button", { name: "🔥 1" }),
-      { "🔥": ["u_bob", "u_ann"] }, false],
-    ["Edit message, which also starts editing", (row: HTMLElement) =>
-      within(row).getByRole("button", { name: "Edit message" }), OWN_FIRE, true],
+    [
+      "a reaction chip, which also toggles it",
+      (row: HTMLElement) => within(row).getByRole("button", { name: "🔥 1" }),
+      { "🔥": ["u_bob", "u_ann"] },
+      false,
+    ],
+    [
+      "Edit message, which also starts editing",
+      (row: HTMLElement) => within(row).getByRole("button", { name: "Edit message" }),
+      OWN_FIRE,
+      true,
+    ],
     ["More actions", (row: HTMLElement) => within(row).getByRole("button", { name: "More actions" }), OWN_FIRE, false],
     ["the composer", () => screen.getByRole("textbox", { name: "Message #one" }), OWN_FIRE, false],
   ])("closes on a click on %s", (_case, target, reactions, editing) => {
@@ -305,9 +310,7 @@ describe("composer", () => {
 
 describe("keyboard access to the message actions", () => {
   it("reaches a row with the arrow keys, its action bar with Tab, and keeps the focus in the row after reacting and editing", async () => {
-    const { user, rowOf, stored } = setup(
-      workspace({ "channel:c_one": [msg("m1", "u_bob", "first"), msg("m2", "u_ann", "second")] }),
-    );
+    const { user, rowOf, stored } = setup(workspace({ "channel:c_one": [msg("m1", "u_bob", "first"), msg("m2", "u_ann", "second")] }));
     const list = screen.getByLabelText("Messages");
     act(() => list.focus());
 
@@ -324,7 +327,9 @@ describe("keyboard access to the message actions", () => {
     expect(document.activeElement).toBe(within(rowOf("second")).getByRole("button", { name: "Add reaction" }));
     // Opened by a key, the picker takes the focus on its first emoji.
     await user.keyboard("{Enter}");
-    expect(document.activeElement).toBe(within(screen.getByRole("group", { name: "Add reaction" })).getByRole("button", { name: "👍" }));
+    expect(document.activeElement).toBe(
+      within(screen.getByRole("group", { name: "Add reaction" })).getByRole("button", { name: "👍" }),
+    );
     await user.keyboard("{Enter}");
     expect(within(rowOf("second")).getByRole("button", { name: /👍/ })).toBeTruthy();
     expect(document.activeElement).toBe(rowOf("second"));

@@ -57,12 +57,7 @@ export function MessageEditor({ currentText, onSave, onCancel }: MessageEditorPr
         <button type="button" className="btn-ghost sm" onClick={onCancel}>
           Cancel
         </button>
-        <button
-          type="button"
-          className="btn-primary sm"
-          disabled={trimmed === "" || text === currentText}
-          onClick={save}
-        >
+        <button type="button" className="btn-primary sm" disabled={trimmed === "" || text === currentText} onClick={save}>
           Save
         </button>
       </div>

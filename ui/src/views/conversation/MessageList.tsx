@@ -67,10 +67,7 @@ export const MessageList = memo(function MessageList({
 
   // Rows that hold state of their own stay drawn wherever the list is scrolled.
   const keep = useMemo(
-    () =>
-      [editing, picker]
-        .filter((key): key is string => key !== null)
-        .map((key) => entries.findIndex((entry) => entry.key === key)),
+    () => [editing, picker].filter((key): key is string => key !== null).map((key) => entries.findIndex((entry) => entry.key === key)),
     [entries, editing, picker],
   );
 

@@ -156,11 +156,7 @@ export const MessageRow = memo(function MessageRow({
       onPointerDownCapture={() => (byKey.current = false)}
       onKeyDown={keyPressed}
     >
-      {author ? (
-        <Avatar user={author} size={36} />
-      ) : (
-        <span className="avatar ghost" data-initials="?" />
-      )}
+      {author ? <Avatar user={author} size={36} /> : <span className="avatar ghost" data-initials="?" />}
       <div className="message-body">
         <div className="message-meta">
           <span className="message-author" id={authorId}>

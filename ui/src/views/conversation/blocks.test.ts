@@ -17,8 +17,7 @@ function runsOf(list: Message[], sizes: number[]): DayRun[] {
 }
 
 const ids = (list: Message[]) => list.map((m) => m.id);
-const blocksOf = (items: ListItem[]) =>
-  items.flatMap((item) => (item.kind === "block" ? [item.block] : []));
+const blocksOf = (items: ListItem[]) => items.flatMap((item) => (item.kind === "block" ? [item.block] : []));
 const layout = (items: ListItem[]) =>
   items.map((item) => (item.kind === "divider" ? item.label : `${item.block.start}+${item.block.messages.length}`));
 

@@ -28,11 +28,7 @@ function sameBlock(a: MessageBlock, b: MessageBlock): boolean {
  * the run's start so that appending never moves a boundary. A block whose
  * messages are all the same records as in `previous` is that same object.
  */
-export function listItems(
-  runs: readonly DayRun[],
-  rowIds: readonly string[],
-  previous: readonly ListItem[] = [],
-): ListItem[] {
+export function listItems(runs: readonly DayRun[], rowIds: readonly string[], previous: readonly ListItem[] = []): ListItem[] {
   const previousBlocks = new Map<string, MessageBlock>();
   for (const item of previous) if (item.kind === "block") previousBlocks.set(item.block.key, item.block);
   const items: ListItem[] = [];

@@ -108,19 +108,12 @@ describe("describeConversation", () => {
   });
 
   it("lists a channel's found members in stored order", () => {
-    expect(describe_({ type: "channel", id: "c_general" }).channelMembers.map((u) => u.id)).toEqual([
-      "u_odile",
-      "u_tamsin",
-    ]);
+    expect(describe_({ type: "channel", id: "c_general" }).channelMembers.map((u) => u.id)).toEqual(["u_odile", "u_tamsin"]);
     expect(describe_({ type: "channel", id: "c_secret" }).channelMembers).toEqual([]);
   });
 
   it("reads malformed channel records from an import without failing", () => {
-    const channels = [
-      null,
-      "c_general",
-      { id: "c_broken", name: 7, topic: null, isPrivate: "yes", memberIds: "u_tamsin" },
-    ];
+    const channels = [null, "c_general", { id: "c_broken", name: 7, topic: null, isPrivate: "yes", memberIds: "u_tamsin" }];
     const info = describe_({ type: "channel", id: "c_broken" }, "u_tamsin", channels);
     expect(info.kind).toBe("channel");
     expect(texts(info)).toEqual(["", "Add a topic", "# ", "This is the very beginning of the # channel.", "Message #"]);

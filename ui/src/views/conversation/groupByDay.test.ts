@@ -95,11 +95,7 @@ describe("groupByDay across a daylight-saving change", () => {
     ["a long day", [2026, 10, 25], [2026, 10, 26]],
   ])("keeps %s whole and splits exactly at its midnight", (_case, [y, m, d], [ny, nm, nd]) => {
     process.env.TZ = "Europe/Berlin";
-    const list = [
-      message(at(y, m, d, 0, 10)),
-      message(at(y, m, d, 23, 50)),
-      message(at(ny, nm, nd, 0, 10)),
-    ];
+    const list = [message(at(y, m, d, 0, 10)), message(at(y, m, d, 23, 50)), message(at(ny, nm, nd, 0, 10))];
     const runs = groupByDay(list, at(ny, nm, nd, 12));
     expect(runs.map((run) => [run.label, run.messages.length])).toEqual([
       ["Yesterday", 2],

@@ -66,7 +66,7 @@ export function estimateEntrySize(entry: ListEntry): number {
   if (entry.kind === "divider") return DIVIDER;
   const text = messageText(entry.message);
   let lines = 0;
-  for (let start = 0; ; ) {
+  for (let start = 0; ;) {
     const end = text.indexOf("\n", start);
     lines += Math.max(1, Math.ceil(((end < 0 ? text.length : end) - start) / LINE_CHARS));
     if (end < 0) break;

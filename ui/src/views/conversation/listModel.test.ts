@@ -70,7 +70,7 @@ describe("nextListModel", () => {
   // repeated ids, and days going by: every step must equal a fresh build.
   it("always agrees with a fresh build", () => {
     let seed = 7;
-    const random = () => ((seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648);
+    const random = () => (seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648;
     let now = NOW;
     let list: Message[] = [];
     let model = buildListModel(list, now);

@@ -71,9 +71,7 @@ export function AppFrame() {
           )}
         </main>
       </div>
-      {dialogs.current?.kind === "peopleManager" && (
-        <PeopleManager initialMode={dialogs.current.mode} onClose={closeDialog} />
-      )}
+      {dialogs.current?.kind === "peopleManager" && <PeopleManager initialMode={dialogs.current.mode} onClose={closeDialog} />}
       {dialogs.current?.kind === "workspaceSettings" && <WorkspaceSettingsDialog onClose={closeDialog} />}
     </div>
   );

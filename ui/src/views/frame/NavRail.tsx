@@ -21,7 +21,13 @@ export function NavRail({ workspace, currentUser, activeItem, onSelectItem, onOp
   const userLabel = currentUser ? `${userText(currentUser, "displayName")} — switch user` : "";
   return (
     <nav className="app-rail" aria-label="Navigation">
-      <button type="button" className="rail-workspace" title={settingsLabel} aria-label={settingsLabel} onClick={onOpenWorkspaceSettings}>
+      <button
+        type="button"
+        className="rail-workspace"
+        title={settingsLabel}
+        aria-label={settingsLabel}
+        onClick={onOpenWorkspaceSettings}
+      >
         <WorkspaceLogo name={workspace.name} logo={workspaceLogo(workspace)} size={38} radius={10} />
       </button>
       <div className="rail-items">

@@ -31,9 +31,11 @@ const CAUSES: Record<"quota" | Exclude<StorageFault, "unreadable">, { cause: str
 export function saveFailureText(lastSavedAt: number | null, reason?: StorageFault, holding = false): string {
   if (holding || reason === "unreadable") {
     const why =
-      reason === "full" ? " while the disk that holds it is full"
-      : reason === "read-only" ? " while the folder that holds it is read-only"
-      : "";
+      reason === "full"
+        ? " while the disk that holds it is full"
+        : reason === "read-only"
+          ? " while the folder that holds it is read-only"
+          : "";
     return (
       `Changes aren't being saved. The stored workspace can't be read${why}, so the example workspace is shown ` +
       "and nothing is written over the stored one. Once it can be read again, it comes back when Murmurel starts."

@@ -57,7 +57,15 @@ describe("a workspace with malformed records", () => {
     await user.click(within(document.querySelectorAll<HTMLElement>(".user-row")[1]).getByRole("button", { name: "Edit" }));
     expect(dialog().getByRole<HTMLInputElement>("textbox", { name: "Username" }).value).toBe("proto");
     await user.type(dialog().getByRole("textbox", { name: "Full name" }), "Proto Type{Enter}");
-    expect(state().users[6]).toEqual({ id: "__proto__", name: "proto", displayName: "Proto Type", title: "", status: "active", avatarColor: expect.any(String), avatar: null });
+    expect(state().users[6]).toEqual({
+      id: "__proto__",
+      name: "proto",
+      displayName: "Proto Type",
+      title: "",
+      status: "active",
+      avatarColor: expect.any(String),
+      avatar: null,
+    });
     expect(state().users.slice(0, 6)).toEqual(JSON.parse(MALFORMED_STATE_TEXT).users.slice(0, 6));
     await user.keyboard("{Escape}");
 

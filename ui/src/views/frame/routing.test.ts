@@ -3,7 +3,15 @@ import type { ConversationRef, WorkspaceState } from "../../store/model";
 import { fallbackSelection, mainViewOf, RAIL_PLACEHOLDERS, SHORTCUT_PLACEHOLDERS } from "./routing";
 
 function workspace(overrides: Partial<WorkspaceState> = {}): WorkspaceState {
-  const user = (id: string) => ({ id, name: id, displayName: id, title: "", avatarColor: "#e01e5a", avatar: null, status: "active" as const });
+  const user = (id: string) => ({
+    id,
+    name: id,
+    displayName: id,
+    title: "",
+    avatarColor: "#e01e5a",
+    avatar: null,
+    status: "active" as const,
+  });
   return {
     workspace: { name: "Test", logo: null },
     users: [user("u_me"), user("u_ann"), user("u_bo")],

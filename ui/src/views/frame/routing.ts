@@ -84,8 +84,7 @@ export function fallbackSelection(
 
 /** What the main view shows: a rail placeholder, a shortcut placeholder or the conversation. */
 export type MainView =
-  | { kind: "placeholder"; placeholder: Placeholder }
-  | { kind: "conversation"; ref: Exclude<ConversationRef, { type: "shortcut" }> };
+  { kind: "placeholder"; placeholder: Placeholder } | { kind: "conversation"; ref: Exclude<ConversationRef, { type: "shortcut" }> };
 
 export function mainViewOf(railItem: RailItemId, ref: ConversationRef): MainView {
   if (railItem !== "home") return { kind: "placeholder", placeholder: RAIL_PLACEHOLDERS[railItem] };

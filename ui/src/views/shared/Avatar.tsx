@@ -33,9 +33,7 @@ export function Avatar({ user, size = 36, showStatus = false }: AvatarProps) {
         backgroundColor: photo ? "transparent" : userText(user, "avatarColor"),
       }}
     >
-      {photo && (
-        <img className="avatar-img" src={photo} alt={displayName} style={{ borderRadius: radius }} draggable={false} />
-      )}
+      {photo && <img className="avatar-img" src={photo} alt={displayName} style={{ borderRadius: radius }} draggable={false} />}
       {showStatus && knownStatus && <span className={`avatar-status status-${status}`} />}
     </span>
   );

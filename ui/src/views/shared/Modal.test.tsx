@@ -43,11 +43,15 @@ describe("Modal", () => {
     ["Escape on the page", () => fireEvent.keyDown(document.body, { key: "Escape" }), true],
     ["Escape in a text field", () => fireEvent.keyDown(screen.getByLabelText("Name"), { key: "Escape" }), true],
     ["a press on the backdrop, before release", () => fireEvent.mouseDown(document.querySelector(".modal-backdrop")!), true],
-    ["a press inside released on the backdrop", () => {
-      fireEvent.mouseDown(screen.getByLabelText("Name"));
-      fireEvent.mouseUp(document.querySelector(".modal-backdrop")!);
-      fireEvent.click(document.querySelector(".modal-backdrop")!);
-    }, false],
+    [
+      "a press inside released on the backdrop",
+      () => {
+        fireEvent.mouseDown(screen.getByLabelText("Name"));
+        fireEvent.mouseUp(document.querySelector(".modal-backdrop")!);
+        fireEvent.click(document.querySelector(".modal-backdrop")!);
+      },
+      false,
+    ],
     ["a press on the box's own padding", () => fireEvent.mouseDown(screen.getByRole("dialog")), false],
     ["another key", () => fireEvent.keyDown(screen.getByLabelText("Name"), { key: "Enter" }), false],
     ["Escape that ends a text composition", () => fireEvent.keyDown(document.body, { key: "Escape", isComposing: true }), false],

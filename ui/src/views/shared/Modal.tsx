@@ -70,7 +70,8 @@ export function Modal({ title, onClose, children, width = 460 }: ModalProps) {
       if (!(returnFocusTo instanceof HTMLElement)) return;
       // A control drawn anew meanwhile (for another person, say) stands in for the one gone.
       const mark = returnFocusTo.getAttribute(FOCUS_RETURN_ATTRIBUTE);
-      const target = returnFocusTo.isConnected || mark === null ? returnFocusTo : document.querySelector(`[${FOCUS_RETURN_ATTRIBUTE}="${mark}"]`);
+      const target =
+        returnFocusTo.isConnected || mark === null ? returnFocusTo : document.querySelector(`[${FOCUS_RETURN_ATTRIBUTE}="${mark}"]`);
       if (target instanceof HTMLElement && target.isConnected) target.focus();
     };
   }, [returnFocusTo]);

@@ -33,9 +33,7 @@ export function initialsOf(text: string): string {
   const words = textOf(text).trim().split(/\s+/).filter(Boolean);
   if (words.length === 0) return "";
   const initials =
-    words.length === 1
-      ? firstCharacters(words[0], 2)
-      : firstCharacters(words[0], 1) + firstCharacters(words[words.length - 1], 1);
+    words.length === 1 ? firstCharacters(words[0], 2) : firstCharacters(words[0], 1) + firstCharacters(words[words.length - 1], 1);
   return initials.toUpperCase();
 }
 

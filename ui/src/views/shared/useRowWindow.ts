@@ -170,8 +170,7 @@ export function useRowWindow({
 
   const selector = scroller === "list" ? null : scroller.closest;
   const scrollElementOf = useCallback(
-    (element: HTMLElement | null) =>
-      selector === null ? element : (element?.parentElement?.closest<HTMLElement>(selector) ?? null),
+    (element: HTMLElement | null) => (selector === null ? element : (element?.parentElement?.closest<HTMLElement>(selector) ?? null)),
     [selector],
   );
 
@@ -193,7 +192,8 @@ export function useRowWindow({
       if (focusTarget !== null && focusTarget < range.count) indexes.add(focusTarget);
       const focus = focused.current;
       if (focus) {
-        const index = focus.index < range.count && getKey(focus.index) === focus.key ? focus.index : findIndex(range.count, getKey, focus.key);
+        const index =
+          focus.index < range.count && getKey(focus.index) === focus.key ? focus.index : findIndex(range.count, getKey, focus.key);
         if (index >= 0) indexes.add(index);
       }
       if (keepEnd && instance.current) {
@@ -290,9 +290,7 @@ export function useRowWindow({
   };
 
   const place = (index: number) =>
-    announce
-      ? { [INDEX_ATTRIBUTE]: index, "aria-setsize": count, "aria-posinset": index + 1 }
-      : { [INDEX_ATTRIBUTE]: index };
+    announce ? { [INDEX_ATTRIBUTE]: index, "aria-setsize": count, "aria-posinset": index + 1 } : { [INDEX_ATTRIBUTE]: index };
 
   let rows: ShownRow[];
   if (!windowed) {

@@ -47,7 +47,6 @@ function jsonFile(text: string, name = "workspace.json"): ChosenFile {
   return { name, type: "application/json", size: content.size, content };
 }
 
-
 async function openMenu() {
   await userEvent.setup({ delay: null }).click(sidebar().getByRole("button", { name: /Fernwick HQ/ }));
   return screen.getByRole("menu");
@@ -168,7 +167,11 @@ describe("Workspace menu", () => {
   it("lists its labels and entries in order", async () => {
     renderApp();
     const menu = await openMenu();
-    expect(within(menu).getAllByRole("menuitem").map((item) => item.textContent)).toEqual([
+    expect(
+      within(menu)
+        .getAllByRole("menuitem")
+        .map((item) => item.textContent),
+    ).toEqual([
       "Workspace settings & logo",
       "Add user",
       "Edit / List users",
@@ -225,10 +228,13 @@ describe("Workspace menu", () => {
   });
 
   it.each([
-    ["a click outside", async () => {
-      await openMenu();
-      await userEvent.setup({ delay: null }).click(document.querySelector(".menu-scrim")!);
-    }],
+    [
+      "a click outside",
+      async () => {
+        await openMenu();
+        await userEvent.setup({ delay: null }).click(document.querySelector(".menu-scrim")!);
+      },
+    ],
     ...["Workspace settings & logo", "Add user", "Edit / List users", "Switch user"].map((entry): [string, () => Promise<void>] => [
       `Escape in the dialog of ${entry}`,
       async () => {
@@ -256,7 +262,7 @@ describe("Workspace menu", () => {
     expect(screen.queryByRole("menu")).toBeNull();
   });
 
-  it("shows a failed save in the \"Couldn't export\" dialog, which OK dismisses", async () => {
+  it('shows a failed save in the "Couldn\'t export" dialog, which OK dismisses', async () => {
     renderApp({ services: { saveTextFile: () => Promise.reject(new Error("disk full")) } });
     await chooseMenuEntry("Export configuration…");
     const dialog = await screen.findByRole("dialog", { name: "Couldn't export" });
@@ -319,12 +325,11 @@ describe("Import", () => {
     expect(within(dialog).getByText(/This replaces your current workspace with/).textContent).toBe(
       "This replaces your current workspace with Solo Studio.",
     );
-    expect(within(dialog).getAllByRole("listitem").map((item) => item.textContent)).toEqual([
-      "1 users",
-      "1 channels",
-      "0 group DMs",
-      "1 messages",
-    ]);
+    expect(
+      within(dialog)
+        .getAllByRole("listitem")
+        .map((item) => item.textContent),
+    ).toEqual(["1 users", "1 channels", "0 group DMs", "1 messages"]);
     expect(within(dialog).getByText("Tip: export your current setup first if you want to keep it.")).toBeTruthy();
     expect(app.state()).toBe(before);
 

@@ -87,8 +87,7 @@ export function Sidebar({ activeConversation, onSelect, onOpenPeopleManager, onO
   };
 
   const activeKey = activeConversation.type === "dm" ? dmKey(activeConversation.memberIds) : null;
-  const isActive = (type: "channel" | "shortcut", id: string) =>
-    activeConversation.type === type && activeConversation.id === id;
+  const isActive = (type: "channel" | "shortcut", id: string) => activeConversation.type === type && activeConversation.id === id;
 
   const renderDialog = () => {
     const dialog = dialogs.current;
@@ -117,11 +116,7 @@ export function Sidebar({ activeConversation, onSelect, onOpenPeopleManager, onO
         );
       case "importConfirm":
         return (
-          <ImportConfirmDialog
-            summary={dialog.pending.summary}
-            onCancel={close}
-            onConfirm={() => importFlow.confirm(replaceState)}
-          />
+          <ImportConfirmDialog summary={dialog.pending.summary} onCancel={close} onConfirm={() => importFlow.confirm(replaceState)} />
         );
       case "importError":
         return <ImportErrorDialog message={dialog.message} onDismiss={close} />;
@@ -221,8 +216,7 @@ export function Sidebar({ activeConversation, onSelect, onOpenPeopleManager, onO
               onPress={() => onOpenPeopleManager("list")}
             >
               <Avatar user={currentUser} size={20} showStatus />
-              <span className="dm-name">{userLabel(currentUser)}</span>{" "}
-              <span className="you-tag">you</span>
+              <span className="dm-name">{userLabel(currentUser)}</span> <span className="you-tag">you</span>
             </SidebarRow>
           </SidebarSection>
         )}

@@ -1,18 +1,8 @@
 import { Fragment, useEffect, useRef, type KeyboardEvent } from "react";
 
-export type WorkspaceMenuAction =
-  | "workspaceSettings"
-  | "addUser"
-  | "listUsers"
-  | "deleteUser"
-  | "switchUser"
-  | "export"
-  | "import";
+export type WorkspaceMenuAction = "workspaceSettings" | "addUser" | "listUsers" | "deleteUser" | "switchUser" | "export" | "import";
 
-type MenuRow =
-  | { kind: "label"; text: string }
-  | { kind: "entry"; text: string; action: WorkspaceMenuAction }
-  | { kind: "separator" };
+type MenuRow = { kind: "label"; text: string } | { kind: "entry"; text: string; action: WorkspaceMenuAction } | { kind: "separator" };
 
 export const WORKSPACE_MENU: readonly MenuRow[] = [
   { kind: "label", text: "Workspace" },
@@ -63,11 +53,15 @@ export function WorkspaceMenu({ id, onChoose, onDismiss }: WorkspaceMenuProps) {
     const items = Array.from(menuRef.current?.querySelectorAll<HTMLElement>('[role="menuitem"]') ?? []);
     const at = items.indexOf(document.activeElement as HTMLElement);
     const next =
-      event.key === "ArrowDown" ? (at + 1) % items.length
-      : event.key === "ArrowUp" ? (at - 1 + items.length) % items.length
-      : event.key === "Home" ? 0
-      : event.key === "End" ? items.length - 1
-      : -1;
+      event.key === "ArrowDown"
+        ? (at + 1) % items.length
+        : event.key === "ArrowUp"
+          ? (at - 1 + items.length) % items.length
+          : event.key === "Home"
+            ? 0
+            : event.key === "End"
+              ? items.length - 1
+              : -1;
     if (next < 0) return;
     event.preventDefault();
     items[next]?.focus();

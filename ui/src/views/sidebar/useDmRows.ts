@@ -16,11 +16,10 @@ export interface DmRow {
  * user. Worked out again only when the users, groups or current user change,
  * so selecting a conversation does not rebuild thousands of rows.
  */
-export function useDmRows({
-  users,
-  dmGroups,
-  currentUserId,
-}: Pick<WorkspaceState, "users" | "dmGroups" | "currentUserId">): { groupRows: DmRow[]; personRows: DmRow[] } {
+export function useDmRows({ users, dmGroups, currentUserId }: Pick<WorkspaceState, "users" | "dmGroups" | "currentUserId">): {
+  groupRows: DmRow[];
+  personRows: DmRow[];
+} {
   const byId = usersById(users);
   const groupRows = useMemo(
     () =>
