@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <limits>
 #include <string>
@@ -192,6 +193,24 @@ TEST_F(StorageGuardTest, AFolderIsJudgedByItsWritesAndItsRoom) {
   EXPECT_EQ(check_folder(data_, std::numeric_limits<std::uintmax_t>::max()), StorageFault::full);
   // The probe leaves nothing behind.
   EXPECT_TRUE(fs::is_empty(data_));
+}
+
+TEST_F(StorageGuardTest, TheRunningLookJudgesAlikeAndWritesNothing) {
+  for (const std::uintmax_t room :
+       {std::uintmax_t{0}, std::numeric_limits<std::uintmax_t>::max()}) {
+    EXPECT_EQ(look_at_folder(data_, room), check_folder(data_, room)) << room;
+    EXPECT_EQ(look_at_folder(data_ / "localstorage" / "deeper", room),
+              check_folder(data_ / "localstorage" / "deeper", room))
+        << room;
+  }
+  // A file made and removed in the folder moves its time to now; an hour back
+  // shows whether anything was.
+  const auto an_hour_ago = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  fs::last_write_time(data_, an_hour_ago);
+  EXPECT_EQ(look_at_folder(data_, 0), StorageFault::none);
+  EXPECT_EQ(fs::last_write_time(data_), an_hour_ago);
+  EXPECT_EQ(check_folder(data_, 0), StorageFault::none);
+  EXPECT_NE(fs::last_write_time(data_), an_hour_ago) << "the probe should have touched the folder";
 }
 
 }  // namespace

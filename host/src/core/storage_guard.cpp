@@ -176,6 +176,22 @@ Result<fs::path> set_aside(const fs::path& database, std::time_t now) {
   return target;
 }
 
+// A folder that does not exist yet is judged by the nearest one above it
+// that does, where WebKit would have to create it.
+fs::path nearest_folder(fs::path folder) {
+  std::error_code error;
+  while (!fs::is_directory(folder, error) && folder.has_relative_path()) {
+    folder = folder.parent_path();
+  }
+  return folder;
+}
+
+bool has_room(const fs::path& folder, std::uintmax_t room_needed) {
+  struct statvfs space {};
+  return ::statvfs(folder.c_str(), &space) != 0 ||
+         static_cast<std::uintmax_t>(space.f_bavail) * space.f_frsize >= room_needed;
+}
+
 bool flush_file(const fs::path& path) {
   FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   return fd.get() >= 0 && ::fsync(fd.get()) == 0 && fd.close();
@@ -254,11 +270,7 @@ DatabaseCheck check_database(const fs::path& database, std::string_view key) {
 }
 
 StorageFault check_folder(const fs::path& folder, std::uintmax_t room_needed) {
-  fs::path existing = folder;
-  std::error_code error;
-  while (!fs::is_directory(existing, error) && existing.has_relative_path()) {
-    existing = existing.parent_path();
-  }
+  const fs::path existing = nearest_folder(folder);
   const fs::path probe = existing / (std::string(kProbeName) + "-" + std::to_string(::getpid()));
   FileDescriptor fd(::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
   int failure = fd.get() < 0 ? errno : 0;
@@ -273,13 +285,15 @@ StorageFault check_folder(const fs::path& folder, std::uintmax_t room_needed) {
   }
   if (failure == ENOSPC || failure == EDQUOT) return StorageFault::full;
   if (failure != 0) return StorageFault::read_only;
+  return has_room(existing, room_needed) ? StorageFault::none : StorageFault::full;
+}
 
-  struct statvfs space {};
-  if (::statvfs(existing.c_str(), &space) == 0 &&
-      static_cast<std::uintmax_t>(space.f_bavail) * space.f_frsize < room_needed) {
-    return StorageFault::full;
+StorageFault look_at_folder(const fs::path& folder, std::uintmax_t room_needed) {
+  const fs::path existing = nearest_folder(folder);
+  if (::access(existing.c_str(), W_OK) != 0) {
+    return errno == ENOENT ? StorageFault::none : StorageFault::read_only;
   }
-  return StorageFault::none;
+  return has_room(existing, room_needed) ? StorageFault::none : StorageFault::full;
 }
 
 std::uintmax_t room_needed_for(const fs::path& database) {
@@ -400,7 +414,7 @@ StorageReport prepare_storage(const StoragePlace& place, std::string_view key, s
 }
 
 StorageFault current_fault(const StoragePlace& place) {
-  const StorageFault folder = check_folder(place.folder, room_needed_for(place.database));
+  const StorageFault folder = look_at_folder(place.folder, room_needed_for(place.database));
   if (folder != StorageFault::none) return folder;
   struct stat info {};
   if (::stat(place.database.c_str(), &info) != 0) {

@@ -63,6 +63,13 @@ DatabaseCheck check_database(const std::filesystem::path& database, std::string_
 // nearest one above it that does, where WebKit would have to create it.
 StorageFault check_folder(const std::filesystem::path& folder, std::uintmax_t room_needed);
 
+// The same judgement without writing anything, for the looks taken while the
+// app runs: a probe written and flushed every few seconds, and again after
+// each of WebKit's own writes (which the folder watch sees), would cost the
+// disk a flush each time. A read-only mount and an immutable folder refuse
+// access for writing even to root; a quota is only caught by the probe.
+StorageFault look_at_folder(const std::filesystem::path& folder, std::uintmax_t room_needed);
+
 // Room for one more whole copy of the database and its write-ahead log, with a
 // margin: each write of the workspace rewrites its whole value.
 std::uintmax_t room_needed_for(const std::filesystem::path& database);
@@ -103,8 +110,8 @@ std::string storage_update_script(const StorageReport& report);
 // the new last good copy; then the folder is checked for writes and room.
 StorageReport prepare_storage(const StoragePlace& place, std::string_view key, std::time_t now);
 
-// The fault while the app runs: the folder's writes and room, and whether a
-// database that is there can still be opened for reading.
+// The fault while the app runs: the folder's writes and room (looked at, not
+// probed), and whether a database that is there can still be read.
 StorageFault current_fault(const StoragePlace& place);
 
 }  // namespace murmurel
