@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 namespace murmurel {
 namespace {
@@ -36,24 +37,14 @@ Result<void> write_in_place(const std::string& path, std::string_view contents) 
   return written;
 }
 
-// The folder part of `path`, "." for a bare name.
-std::string folder_of(const std::string& path) {
-  const auto slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-std::string base_name_of(const std::string& path) {
-  const auto slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // The temporary file is written whole and flushed before it takes the
 // target's name, so the target holds either its old bytes or all the new ones.
 Result<void> replace_regular_file(const std::string& path, const struct stat& target,
                                   std::string_view contents, bool& no_temporary) {
-  std::string temporary = folder_of(path) + "/." + base_name_of(path) + ".XXXXXX";
+  const std::filesystem::path target_path(path);
+  const std::filesystem::path folder =
+      target_path.has_parent_path() ? target_path.parent_path() : std::filesystem::path(".");
+  std::string temporary = (folder / ("." + target_path.filename().string() + ".XXXXXX")).string();
   const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) {
     // A folder that takes no new file may still hold a writable target.
