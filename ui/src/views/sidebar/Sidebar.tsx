@@ -93,27 +93,16 @@ export function Sidebar({ activeConversation, onSelect, onOpenPeopleManager, onO
     const dialog = dialogs.current;
     if (!dialog) return null;
     const close = () => dialogs.close(dialog);
+    // A creation dialog closes on the conversation it made, which is then selected.
+    const closeOn = (conversation: ConversationRef) => {
+      close();
+      onSelect(conversation);
+    };
     switch (dialog.kind) {
       case "createChannel":
-        return (
-          <CreateChannelDialog
-            onClose={close}
-            onCreated={(channelId) => {
-              close();
-              onSelect({ type: "channel", id: channelId });
-            }}
-          />
-        );
+        return <CreateChannelDialog onClose={close} onCreated={(id) => closeOn({ type: "channel", id })} />;
       case "newMessage":
-        return (
-          <NewMessageDialog
-            onClose={close}
-            onStart={(memberIds) => {
-              close();
-              onSelect({ type: "dm", memberIds });
-            }}
-          />
-        );
+        return <NewMessageDialog onClose={close} onStart={(memberIds) => closeOn({ type: "dm", memberIds })} />;
       case "importConfirm":
         return (
           <ImportConfirmDialog summary={dialog.pending.summary} onCancel={close} onConfirm={() => importFlow.confirm(replaceState)} />
