@@ -504,10 +504,7 @@ class GtkMainWindow final : public MainWindow {
     if (!folder_monitor_) return;  // the timer still looks
     g_signal_connect(
         folder_monitor_.get(), "changed",
-        G_CALLBACK(+[](GFileMonitor*, GFile* file, GFile*, GFileMonitorEvent, gpointer self) {
-          GCharPtr name(g_file_get_basename(file));
-          // The look's own probe file is no change to look at.
-          if (name && g_str_has_prefix(name.get(), ".murmurel-probe")) return;
+        G_CALLBACK(+[](GFileMonitor*, GFile*, GFile*, GFileMonitorEvent, gpointer self) {
           static_cast<GtkMainWindow*>(self)->watch_soon();
         }),
         this);
