@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -138,6 +140,65 @@ TEST_F(StorageGuardTest, AMissingEmptyOrStartedAfreshDatabaseGetsTheLastGoodCopy
     EXPECT_EQ(slurp(set_aside_path(place_.database, kNow).string() + "-wal"), "")
         << "the log is kept aside, not deleted";
     fs::remove_all(data_);
+  }
+}
+
+TEST_F(StorageGuardTest, AnEntryStillInTheLogIsReadWithItAndNeverReplaced) {
+  // WebKit's process may end before it folds the log into the file: then the
+  // file alone holds no table at all, and the log the table and the entry.
+  make_database(place_.kept, "older");
+  fs::create_directories(place_.folder);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(place_.database.c_str(), &db), SQLITE_OK);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  const std::string sql =
+      "PRAGMA journal_mode=WAL; PRAGMA wal_checkpoint; CREATE TABLE ItemTable (key TEXT UNIQUE "
+      "ON CONFLICT REPLACE, value BLOB NOT NULL ON CONFLICT FAIL); INSERT INTO ItemTable VALUES "
+      "('" +
+      std::string(kKey) + "', 'newer');";
+  ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+  sqlite3_close(db);
+  const fs::path log = place_.database.string() + "-wal";
+  ASSERT_GT(fs::file_size(log), 0u) << "the fixture needs the entry in the log";
+  ASSERT_EQ(slurp(place_.database).find("newer"), std::string::npos);
+
+  const StorageReport report = prepare_storage(place_, kKey, kNow);
+  EXPECT_FALSE(report.restored_from_ms.has_value()) << "an older copy was put back";
+  EXPECT_TRUE(report.stored);
+  EXPECT_EQ(entry_in(place_.database), "newer");
+  EXPECT_EQ(entry_in(place_.kept), "newer") << "the newer workspace becomes the last good copy";
+}
+
+TEST_F(StorageGuardTest, TellsADatabaseAChildHoldsReadOnlyFromOneItCanWrite) {
+  make_database(place_.database, "mine");
+  EXPECT_FALSE(held_read_only(place_.database, ::getpid())) << "nothing holds it";
+  struct Case {
+    const char* name;
+    int mode;
+    bool read_only;
+  };
+  for (const Case c : {Case{"read-only", O_RDONLY, true}, Case{"read and write", O_RDWR, false}}) {
+    int ready[2];
+    int release[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const int fd = ::open(place_.database.c_str(), c.mode);
+      char byte = fd >= 0 ? '1' : '0';
+      (void)!::write(ready[1], &byte, 1);
+      (void)!::read(release[0], &byte, 1);
+      ::_exit(0);
+    }
+    char opened = 0;
+    ASSERT_EQ(::read(ready[0], &opened, 1), 1);
+    EXPECT_EQ(opened, '1') << c.name;
+    EXPECT_EQ(held_read_only(place_.database, ::getpid()), c.read_only) << c.name;
+    EXPECT_FALSE(held_read_only(place_.database, child)) << "only processes below the parent count";
+    (void)!::write(release[1], "x", 1);
+    ::waitpid(child, nullptr, 0);
+    for (const int fd : {ready[0], ready[1], release[0], release[1]}) ::close(fd);
   }
 }
 

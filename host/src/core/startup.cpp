@@ -2,6 +2,7 @@
 
 #include <glib.h>
 #include <pthread.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -40,7 +41,19 @@ class StorageWatch {
   std::string start_script() const { return bridge_script_ + storage_page_script(report_); }
 
   void look(platform::MainWindow& window) {
-    const StorageFault now = current_fault(place_);
+    StorageFault now = current_fault(place_);
+    // SQLite opens a database it cannot write read-only, and WebKit keeps that
+    // handle: once the folder was read-only, saving is back only when no such
+    // handle is left. Only then are WebKit's processes looked through.
+    if (now == StorageFault::read_only) {
+      read_only_seen_ = true;
+    } else if (now == StorageFault::none && read_only_seen_) {
+      if (held_read_only(place_.database, ::getpid())) {
+        now = StorageFault::needs_restart;
+      } else {
+        read_only_seen_ = false;
+      }
+    }
     if (now == report_.fault) return;
     report_.fault = now;
     window.set_start_script(start_script());
@@ -59,6 +72,7 @@ class StorageWatch {
   StoragePlace place_;
   std::string bridge_script_;
   StorageReport report_;
+  bool read_only_seen_ = report_.fault == StorageFault::read_only;
 };
 
 [[noreturn]] void stop(const std::string& message) {

@@ -9,9 +9,16 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "host_config.hpp"
 #include "write_file.hpp"
@@ -197,6 +204,59 @@ bool flush_file(const fs::path& path) {
   return fd.get() >= 0 && ::fsync(fd.get()) == 0 && fd.close();
 }
 
+// The parent of process `pid` as /proc/<pid>/stat tells it; -1 when unknown.
+// The process name in it is in parentheses and may hold any character, so
+// the fields are read after the last ")".
+pid_t parent_of(const std::string& pid) {
+  std::ifstream in("/proc/" + pid + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const auto end = stat.rfind(')');
+  if (end == std::string::npos) return -1;
+  std::istringstream fields(stat.substr(end + 1));
+  std::string state;
+  pid_t parent = -1;
+  fields >> state >> parent;
+  return fields ? parent : -1;
+}
+
+// Every process below `parent`, as the ids /proc lists.
+std::vector<std::string> descendants_of(pid_t parent) {
+  std::vector<std::pair<std::string, pid_t>> processes;
+  std::error_code error;
+  for (fs::directory_iterator entry("/proc", error), end; !error && entry != end;
+       entry.increment(error)) {
+    const std::string name = entry->path().filename().string();
+    if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+    processes.emplace_back(name, parent_of(name));
+  }
+  std::vector<std::string> found;
+  std::vector<pid_t> parents{parent};
+  while (!parents.empty()) {
+    const pid_t current = parents.back();
+    parents.pop_back();
+    for (const auto& [pid, its_parent] : processes) {
+      if (its_parent != current) continue;
+      found.push_back(pid);
+      parents.push_back(static_cast<pid_t>(std::stol(pid)));
+    }
+  }
+  return found;
+}
+
+// The open flags /proc/<pid>/fdinfo/<fd> gives (octal), or -1.
+long open_flags(const fs::path& fdinfo) {
+  std::ifstream in(fdinfo);
+  std::string field;
+  while (in >> field) {
+    if (field == "flags:") {
+      std::string octal;
+      in >> octal;
+      return std::strtol(octal.c_str(), nullptr, 8);
+    }
+  }
+  return -1;
+}
+
 }  // namespace
 
 std::string_view fault_name(StorageFault fault) {
@@ -207,6 +267,8 @@ std::string_view fault_name(StorageFault fault) {
       return "read-only";
     case StorageFault::unreadable:
       return "unreadable";
+    case StorageFault::needs_restart:
+      return "restart";
     case StorageFault::none:
       break;
   }
@@ -411,6 +473,28 @@ StorageReport prepare_storage(const StoragePlace& place, std::string_view key, s
   report.fault = check_folder(place.folder, room_needed_for(place.database));
   if (report.fault == StorageFault::none && may_hold_entry) report.fault = StorageFault::unreadable;
   return report;
+}
+
+bool held_read_only(const fs::path& database, pid_t parent) {
+  struct stat target {};
+  if (::stat(database.c_str(), &target) != 0) return false;
+  for (const std::string& pid : descendants_of(parent)) {
+    const fs::path process = fs::path("/proc") / pid;
+    // A process that ends meanwhile takes its entries with it: the look at
+    // it just ends.
+    std::error_code error;
+    for (fs::directory_iterator fd(process / "fd", error), end; !error && fd != end;
+         fd.increment(error)) {
+      struct stat file {};
+      if (::stat(fd->path().c_str(), &file) != 0 || file.st_dev != target.st_dev ||
+          file.st_ino != target.st_ino) {
+        continue;
+      }
+      const long flags = open_flags(process / "fdinfo" / fd->path().filename());
+      if (flags >= 0 && (flags & O_ACCMODE) == O_RDONLY) return true;
+    }
+  }
+  return false;
 }
 
 StorageFault current_fault(const StoragePlace& place) {

@@ -8,6 +8,8 @@
 // it found; while the app runs it keeps checking the folder.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
@@ -26,9 +28,12 @@ struct HostConfig;
 
 // Why what the page writes may not reach the disk, or why the stored
 // workspace may not reach the page.
-enum class StorageFault { none, full, read_only, unreadable };
+// `needs_restart`: the folder is writable again, but WebKit still holds the
+// database it opened while the folder was read-only (see held_read_only).
+enum class StorageFault { none, full, read_only, unreadable, needs_restart };
 
-std::string_view fault_name(StorageFault fault);  // "full", "read-only", "unreadable"; "" for none
+// "full", "read-only", "unreadable", "restart"; "" for none.
+std::string_view fault_name(StorageFault fault);
 
 // Where the database and its last good copy live.
 struct StoragePlace {
@@ -109,6 +114,14 @@ std::string storage_update_script(const StorageReport& report);
 // entry, is replaced by the last good copy when that is good; a good one holding the entry becomes
 // the new last good copy; then the folder is checked for writes and room.
 StorageReport prepare_storage(const StoragePlace& place, std::string_view key, std::time_t now);
+
+// Whether a process started by `parent` (WebKit's network process is one)
+// holds `database` open for reading only. SQLite opens a database it cannot
+// write (on a read-only mount) read-only and keeps that handle so until it is
+// closed, also once the mount is writable again: every write through it then
+// fails, and WebKit gives the page no word of it. Reads /proc, as Linux has
+// it; a macOS backend would ask libproc the same.
+bool held_read_only(const std::filesystem::path& database, pid_t parent);
 
 // The fault while the app runs: the folder's writes and room (looked at, not
 // probed), and whether a database that is there can still be read.

@@ -7,12 +7,15 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -123,26 +126,44 @@ void expect_kept(const TempDir& home, const std::vector<std::string>& texts) {
   host->quit();
 }
 
+// Quits and starts again on the same storage, which shows no notice.
+void restart(std::unique_ptr<HostProcess>& host, const TempDir& home) {
+  host->quit();
+  wait_until_storage_closed(home);
+  host = start(home);
+  EXPECT_FALSE(notice_shown(*host));
+}
+
 // Whether the notice says the stored workspace could not be read: then the
 // page shows the example, writes nothing, and reloads once the fault is gone.
 bool holding(const std::string& notice) {
   return notice.find("The stored workspace can't be read") != std::string::npos;
 }
 
+// Whether the notice says WebKit keeps its database read-only until a
+// restart, although the folder is writable again.
+bool needs_restart(const std::string& notice) {
+  return notice.find("stays so until Murmurel restarts") != std::string::npos;
+}
+
 // Lifts the fault with `lift`, then waits until the page saves again: a page
 // that did not hold writes the whole state at once; one that held reloads,
-// and shows the stored workspace if WebKit opens its database again. A
-// script that was running when the page reloaded is answered with an error,
-// so the check is asked again until it holds.
+// and shows the stored workspace if WebKit opens its database again. False
+// once the notice says only a restart saves again. A script that was running
+// when the page reloaded is answered with an error, so the check is asked
+// again until it holds.
 bool lift_and_wait(HostProcess& host, const std::function<void()>& lift) {
   lift();
   const auto deadline = std::chrono::steady_clock::now() + 30s;
   while (std::chrono::steady_clock::now() < deadline) {
-    const Json reply = host.wait_reply(
-        host.send(Json{{"op", "eval"},
-                       {"script",
-                        "return document.querySelector('.save-failure-notice') === null && "
-                        "document.querySelector('.composer input') !== null;"}}));
+    const Json reply = host.wait_reply(host.send(
+        Json{{"op", "eval"},
+             {"script",
+              "const notice = document.querySelector('.save-failure-notice');"
+              "if (notice?.textContent.includes('until Murmurel restarts')) return 'restart';"
+              "return notice === null && "
+              "document.querySelector('.composer input') !== null;"}}));
+    if (reply.value("ok", false) && reply.value("value", Json()) == "restart") return false;
     if (reply.value("ok", false) && reply.value("value", Json()) == true) return true;
     std::this_thread::sleep_for(250ms);
   }
@@ -157,10 +178,7 @@ void restart_if_still_holding(std::unique_ptr<HostProcess>& host, const TempDir&
   if (saving) return;
   const std::string notice = wait_for_notice(*host);
   EXPECT_TRUE(holding(notice)) << "the notice stays after the fault was lifted: " << notice;
-  host->quit();
-  wait_until_storage_closed(home);
-  host = start(home);
-  EXPECT_FALSE(notice_shown(*host));
+  restart(host, home);
 }
 
 TEST(HostStorageFaults, FullDiskAtStartLosesNothingAndSavesOnceThereIsRoom) {
@@ -217,6 +235,11 @@ TEST(HostStorageFaults, DiskFillingWhileRunningShowsTheNoticeAndSavesEverythingO
 
 struct ReadOnlyCase {
   const char* name;
+  // WebKit's process may end before it folds its log into the database. With
+  // the log there, SQLite opens the database read-only under the fault and
+  // WebKit keeps that handle, so only a restart saves again; without it,
+  // WebKit can't open the database at all and the page holds.
+  bool log_left;
   std::string set_up;  // @DIR@ stands for the storage folder; "" when none
   std::string undo_set_up;
   std::string apply;
@@ -236,17 +259,27 @@ std::string with_folder(std::string command, const fs::path& folder) {
   return command;
 }
 
+// Leaves the database's log beside it, as a process that ended before it
+// folded the log in does, or folds it in (the last connection's close does).
+void leave_log(const fs::path& database, bool left) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(database.c_str(), &db), SQLITE_OK);
+  if (left) sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+  // A table made and dropped changes the schema's pages (an entry written
+  // again as it is would not), which puts them in the log; the entry stays.
+  ASSERT_EQ(
+      sqlite3_exec(db, "CREATE TABLE scratch (x); DROP TABLE scratch;", nullptr, nullptr, nullptr),
+      SQLITE_OK);
+  sqlite3_close(db);
+  const fs::path log = database.string() + "-wal";
+  ASSERT_EQ(fs::exists(log) && fs::file_size(log) > 0, left) << "the log was not set up";
+}
+
 TEST_P(HostReadOnlyStorage, ShowsTheCauseWritesNothingAndSavesOnceWritable) {
   const ReadOnlyCase& c = GetParam();
-  // Known fault, kept visible as a skip until it is mended: after a read-only
-  // bind mount is lifted while the app runs, a change saved then can be
-  // missing at the next start (seen in 1 run of 4 under load).
-  if (std::string_view(c.name) == "ReadOnlyBindMount") {
-    GTEST_SKIP() << "open fault: a change saved after the bind mount is lifted can be lost at "
-                    "the next start";
-  }
   TempDir home;
   store_a_message(home, "Stored before the folder was locked");
+  leave_log(storage_database(home), c.log_left);
   Faults faults;
   const fs::path folder = storage_folder(home);
   if ((!c.set_up.empty() &&
@@ -261,7 +294,18 @@ TEST_P(HostReadOnlyStorage, ShowsTheCauseWritesNothingAndSavesOnceWritable) {
     EXPECT_TRUE(send_message(*host, "Typed while the folder was locked"));
     EXPECT_FALSE(entry_holds(*host, "Typed while the folder was locked"))
         << "written while read-only";
-    restart_if_still_holding(host, home, lift_and_wait(*host, [&] { faults.lift_last(); }));
+    const bool saving = lift_and_wait(*host, [&] { faults.lift_last(); });
+    if (!saving) {
+      const std::string told = wait_for_notice(*host);
+      EXPECT_TRUE(holding(told) || needs_restart(told))
+          << "the notice stays after the fault was lifted: " << told;
+      if (c.log_left) {
+        EXPECT_TRUE(needs_restart(told)) << told;
+      }
+      EXPECT_FALSE(entry_holds(*host, "Typed while the folder was locked"))
+          << "written through a read-only handle";
+      restart(host, home);
+    }
     EXPECT_TRUE(entry_holds(*host, "Stored before the folder was locked"));
     EXPECT_TRUE(send_message(*host, "Sent once the folder was writable"));
     quit_once_on_disk(*host, home);
@@ -274,9 +318,14 @@ INSTANTIATE_TEST_SUITE_P(
     // The mount is made writable again in place, as an administrator would,
     // rather than taken away under the files WebKit holds open in it.
     ::testing::Values(
-        ReadOnlyCase{"ReadOnlyBindMount", "mount --bind @DIR@ @DIR@", "umount -l @DIR@",
+        ReadOnlyCase{"ReadOnlyBindMount", false, "mount --bind @DIR@ @DIR@", "umount -l @DIR@",
                      "mount -o remount,bind,ro @DIR@", "mount -o remount,bind,rw @DIR@"},
-        ReadOnlyCase{"ImmutableFolder", "", "", "chattr +i @DIR@", "chattr -i @DIR@"}),
+        ReadOnlyCase{"ReadOnlyBindMountOverALog", true, "mount --bind @DIR@ @DIR@",
+                     "umount -l @DIR@", "mount -o remount,bind,ro @DIR@",
+                     "mount -o remount,bind,rw @DIR@"},
+        ReadOnlyCase{"ImmutableFolder", false, "", "", "chattr +i @DIR@", "chattr -i @DIR@"},
+        ReadOnlyCase{"ImmutableFolderOverALog", true, "", "", "chattr +i @DIR@",
+                     "chattr -i @DIR@"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct DamageCase {

@@ -33,8 +33,13 @@ export interface ChosenFile {
   content: Blob;
 }
 
-/** Why the workspace can't reach the disk or the page, as the desktop host sees it below the page. */
-export type StorageFault = "full" | "read-only" | "unreadable";
+/**
+ * Why the workspace can't reach the disk or the page, as the desktop host
+ * sees it below the page. "restart": the folder is writable again, but the
+ * web view keeps the storage it opened while the folder was read-only
+ * read-only until the app starts again.
+ */
+export type StorageFault = "full" | "read-only" | "unreadable" | "restart";
 
 /** What the desktop host found under the local storage at start, and sees while the app runs. */
 export interface StorageReport {

@@ -95,6 +95,9 @@ describe("the store under the host's storage report", () => {
 
     change({ fault: "read-only" });
     expect(store.getSaveStatus()).toEqual({ saved: false, lastSavedAt: 1_000, reason: "read-only" });
+    change({ fault: "restart" });
+    expect(writes).toHaveLength(before);
+    expect(store.getSaveStatus()).toEqual({ saved: false, lastSavedAt: 1_000, reason: "restart" });
 
     clock.mockReturnValue(3_000);
     change({ fault: null });

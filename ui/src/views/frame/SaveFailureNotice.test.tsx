@@ -95,6 +95,10 @@ describe("the notice's cause as the desktop host sees it", () => {
       "read-only",
       "Changes aren't being saved. The folder that holds this app's local storage is read-only, so what changed since Murmurel started will be lost when Murmurel closes. Make it writable again, or export a copy.",
     ],
+    [
+      "restart",
+      "Changes aren't being saved. This app's local storage was opened while its folder was read-only and stays so until Murmurel restarts, so what changed since Murmurel started will be lost when Murmurel closes. Export a copy, then restart Murmurel and import it.",
+    ],
   ] as const)("names a %s fault over a workspace it read, and offers the export", (fault, text) => {
     const { storage } = refusingStorage();
     renderApp({ services: { storage, storageHealth: report(fault, true) } });

@@ -21,6 +21,10 @@ const CAUSES: Record<"quota" | Exclude<StorageFault, "unreadable">, { cause: str
     cause: "The folder that holds this app's local storage is read-only",
     remedy: "Make it writable again, or export a copy.",
   },
+  restart: {
+    cause: "This app's local storage was opened while its folder was read-only and stays so until Murmurel restarts",
+    remedy: "Export a copy, then restart Murmurel and import it.",
+  },
 };
 
 /**
