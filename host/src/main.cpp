@@ -1,6 +1,6 @@
 // Murmurel: one window with a web view showing the compiled-in interface.
 // The program reads no arguments, environment settings or files of its own.
-#include "core/startup.hpp"
+#include "startup/startup.hpp"
 
 int main() {
   return murmurel::run_host({});

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/host_config.hpp"
-#include "core/startup.hpp"
+#include "startup/startup.hpp"
 
 namespace murmurel {
 namespace {

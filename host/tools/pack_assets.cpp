@@ -14,14 +14,14 @@
 #include <utility>
 #include <vector>
 
-#include "icons/file_io.hpp"
+#include "common/file_io.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 std::string read_file(const fs::path& path) {
-  murmurel::Result<std::string> bytes = murmurel::icons::read_whole_file(path);
+  murmurel::Result<std::string> bytes = murmurel::read_whole_file(path);
   if (!bytes) throw std::runtime_error("cannot read " + bytes.error());
   return std::move(bytes).value();
 }
@@ -99,8 +99,7 @@ int main(int argc, char** argv) {
     const fs::path target = argv[2];
     const std::string text = out.str();
     if (fs::exists(target) && read_file(target) == text) return 0;
-    if (const murmurel::Result<void> written = murmurel::icons::replace_file(target, text);
-        !written) {
+    if (const murmurel::Result<void> written = murmurel::replace_file(target, text); !written) {
       throw std::runtime_error("cannot write " + written.error());
     }
     return 0;

@@ -17,12 +17,13 @@
 #include <string>
 #include <string_view>
 
+#include "product.hpp"
 #include "result.hpp"
 
 namespace murmurel {
 
 // The page's workspace entry in local storage.
-inline constexpr std::string_view kWorkspaceEntryKey = "murmurel.state.v4";
+inline constexpr std::string_view kWorkspaceEntryKey = product::kStorageKey;
 
 struct HostConfig;
 

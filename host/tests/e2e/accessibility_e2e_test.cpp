@@ -15,6 +15,7 @@
 #include "accessibility_tree.hpp"
 #include "host_process.hpp"
 #include "window_actions.hpp"
+#include "workspace_entry.hpp"
 
 namespace murmurel::e2e {
 namespace {
@@ -361,11 +362,13 @@ TEST_F(AccessibilityTest, FocusedMessageRowIsAnnouncedWithAuthorTimeTextAndPlace
 // tells its place in the whole conversation.
 TEST_F(AccessibilityTest, RowsOfAWindowedConversationTellTheirPlaceInTheWhole) {
   host_->eval(R"JS(
-    const state = JSON.parse(localStorage.getItem("murmurel.state.v4"));
+    const state = JSON.parse(localStorage.getItem()JS" +
+              kKeyLiteral + R"JS());
     const list = state.messages["channel:c_general"] = [];
     const start = Date.now() - 700 * 60000;
     for (let i = 1; i <= 700; i++) list.push({ id: "m_long_" + i, authorId: "u_odile", text: "Line " + i, ts: start + i * 60000 });
-    localStorage.setItem("murmurel.state.v4", JSON.stringify(state));
+    localStorage.setItem()JS" +
+              kKeyLiteral + R"JS(, JSON.stringify(state));
     setTimeout(() => location.reload(), 0);
     return true;
   )JS");
@@ -585,12 +588,11 @@ TEST_F(AccessibilityTest, RailUserButtonIsAnnouncedWithTheUserSwitchedTo) {
       "Return", [](const FocusEvent& event) { return event.within("dialog", "Manage users"); }));
   ASSERT_TRUE(move_focus_to("Switch to"));  // Odile Marsh's row, the first after the current user's
   press("Return");
-  ASSERT_FALSE(
-      wait_for_page(
-          *host_,
-          "JSON.parse(localStorage.getItem('murmurel.state.v4')).currentUserId === 'u_odile'",
-          "'switched'")
-          .empty())
+  ASSERT_FALSE(wait_for_page(*host_,
+                             "JSON.parse(localStorage.getItem(" + kKeyLiteral +
+                                 ")).currentUserId === 'u_odile'",
+                             "'switched'")
+                   .empty())
       << "Enter on \"Switch to\" did not make Odile Marsh the current user";
   press("Escape");
   app_->wait_for([](const AxNode& root) { return find_all(root, is_dialog).empty(); });

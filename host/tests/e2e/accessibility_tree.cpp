@@ -19,7 +19,7 @@ constexpr const char* kFocusEvent = "object:state-changed:focused";
 constexpr const char* kNameChangeEvent = "object:property-change:accessible-name";
 constexpr const char* kObjectReplacement = "\xef\xbf\xbc";  // U+FFFC, a child's place in a text
 
-using ErrorRef = gtk::GErrorPtr;
+using ErrorRef = glib::GErrorPtr;
 
 // Takes a returned string (or nullptr) and frees it.
 std::string take(gchar* text) {

@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/gtk/gobject_ptr.hpp"
+#include "common/gobject_ptr.hpp"
 
 namespace murmurel::e2e {
 
-using gtk::GObjectPtr;
+using glib::GObjectPtr;
 
 // Connects to the accessibility bus of the session, starting it (the bus
 // launcher is activated through the session bus) when it is not running.

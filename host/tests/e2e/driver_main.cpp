@@ -24,8 +24,9 @@
 #include <string>
 
 #include "../../bench/paint_times.hpp"
-#include "core/startup.hpp"
 #include "platform/platform.hpp"
+#include "product.hpp"
+#include "startup/startup.hpp"
 
 namespace {
 
@@ -174,8 +175,9 @@ int main(int argc, char** argv) {
   hooks.on_load_finished = [](MainWindow& window) {
     if (g_exit_after_paint) {
       if (!g_workspace.empty()) {
-        window.evaluate_script("localStorage.setItem(\"murmurel.state.v4\", JSON.stringify(" +
-                               g_workspace + ")); location.reload();");
+        window.evaluate_script(std::string("localStorage.setItem('") +
+                               murmurel::product::kStorageKey + "', JSON.stringify(" + g_workspace +
+                               ")); location.reload();");
         g_workspace.clear();
         return;
       }

@@ -14,6 +14,7 @@
 #include "core/window_layout.hpp"
 #include "host_process.hpp"
 #include "window_actions.hpp"
+#include "workspace_entry.hpp"
 
 namespace murmurel::e2e {
 namespace {
@@ -42,7 +43,8 @@ TEST_F(HostTest, ServesTheCompiledInInterfaceWithItsModulesRunning) {
     return {
       href: location.href,
       title: document.title,
-      stored: localStorage.getItem("murmurel.state.v4") !== null,
+      stored: localStorage.getItem()JS" +
+                                kKeyLiteral + R"JS() !== null,
       bridge: typeof window.murmurelHost?.invoke,
       sheets: document.styleSheets.length,
       background: getComputedStyle(document.body).backgroundColor,
@@ -311,7 +313,7 @@ TEST_F(HostTest, ExportFromTheWorkspaceMenuWritesTheExportDocument) {
   EXPECT_EQ(document["version"], 4);
   EXPECT_EQ(document["exportedAt"].get<std::string>().size(), 24u);
   // Read as text: member order survives only in a string.
-  const Json stored = host_->eval("return localStorage.getItem(\"murmurel.state.v4\");");
+  const Json stored = host_->eval("return localStorage.getItem(" + kKeyLiteral + ");");
   EXPECT_EQ(document["state"], Json::parse(stored.get<std::string>()))
       << "the stored state, members in order";
   // Two-space indentation, no final line feed: exactly what the page's own
@@ -348,7 +350,7 @@ TEST_F(HostTest, ImportThroughTheWebViewsFileChooserReplacesTheWorkspace) {
   click_at(screen_point(*host_, "[data-e2e-load]"));
   const std::string stored = wait_for_page(
       *host_, "document.querySelector('.workspace-name')?.textContent === 'Imported HQ'",
-      "localStorage.getItem('murmurel.state.v4')");
+      "localStorage.getItem(" + kKeyLiteral + ")");
   ASSERT_FALSE(stored.empty()) << "the sidebar does not show the imported workspace";
   const Json state = Json::parse(stored);
   EXPECT_EQ(state["workspace"]["name"], "Imported HQ");
@@ -375,8 +377,8 @@ TEST_F(HostTest, LogoUploadThroughTheWebViewsFileChooserKeepsTheImage) {
   ASSERT_TRUE(mark_button(*host_, "Save", "data-e2e-save"));
   click_at(screen_point(*host_, "[data-e2e-save]"));
   const std::string stored =
-      wait_for_page(*host_, "JSON.parse(localStorage.getItem('murmurel.state.v4')).workspace.logo",
-                    "JSON.parse(localStorage.getItem('murmurel.state.v4')).workspace.logo");
+      wait_for_page(*host_, "JSON.parse(localStorage.getItem(" + kKeyLiteral + ")).workspace.logo",
+                    "JSON.parse(localStorage.getItem(" + kKeyLiteral + ")).workspace.logo");
   EXPECT_EQ(stored, src) << "the saved logo is the chosen file's data URL";
 }
 
@@ -544,7 +546,7 @@ TEST(HostRestart, LocalStorageSurvivesARestartWithTheSameDataFolder) {
                      "const value = String(Math.random()); localStorage.setItem(\"murmurel.e2e\", "
                      "value); return value;")
                  .get<std::string>();
-    stored_state = first.eval("return localStorage.getItem(\"murmurel.state.v4\");");
+    stored_state = first.eval("return localStorage.getItem(" + kKeyLiteral + ");");
     ASSERT_TRUE(stored_state.is_string());
     EXPECT_EQ(first.quit(), 0);
   }
@@ -554,7 +556,7 @@ TEST(HostRestart, LocalStorageSurvivesARestartWithTheSameDataFolder) {
     HostProcess second(home.path());
     second.wait_for_interface();
     EXPECT_EQ(second.eval("return localStorage.getItem(\"murmurel.e2e\");"), marker);
-    EXPECT_EQ(second.eval("return localStorage.getItem(\"murmurel.state.v4\");"), stored_state);
+    EXPECT_EQ(second.eval("return localStorage.getItem(" + kKeyLiteral + ");"), stored_state);
     second.quit();
   }
   {

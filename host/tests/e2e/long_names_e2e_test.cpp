@@ -9,6 +9,7 @@
 
 #include "../file_text.hpp"
 #include "host_process.hpp"
+#include "workspace_entry.hpp"
 
 namespace murmurel::e2e {
 namespace {
@@ -46,7 +47,8 @@ std::string seed_script(const std::string& name) {
         ],
       },
     };
-    localStorage.setItem("murmurel.state.v4", JSON.stringify(state));
+    localStorage.setItem()JS" +
+         kKeyLiteral + R"JS(, JSON.stringify(state));
     setTimeout(() => location.reload(), 0);
     return true;
   )JS";

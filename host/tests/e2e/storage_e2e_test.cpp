@@ -125,12 +125,14 @@ TEST(HostStorage, WorkspaceJustUnderTheLatin1LimitPersistsThroughRestartsAndOneM
     // The seed plus some 35,000 messages of Latin-1 text in #random (not the
     // channel shown at start), written in the form the app writes (its emoji
     // escaped) as an 8-bit string, the last message padded to the exact size.
-    const Json written = host->eval(R"JS(
-      const target = )JS" + std::to_string(target) +
-                                    R"JS(;
+    const Json written =
+        host->eval(R"JS(
+      const target = )JS" +
+                   std::to_string(target) +
+                   R"JS(;
       const escape = (text) => text.replace(/[^\x00-\xff]/g, (u) => "\\u" + u.charCodeAt(0).toString(16).padStart(4, "0"));
       const state = JSON.parse()JS" +
-                                    kEntry + R"JS();
+                   kEntry + R"JS();
       const fill = (i) => ({ id: "m_fill_" + String(i).padStart(6, "0"), authorId: "u_odile",
         text: "Caf\u00e9 cr\u00e8me at four, the build is green ".repeat(3), ts: 1700000000000 + i * 60000 });
       const list = state.messages["channel:c_random"];
@@ -139,7 +141,8 @@ TEST(HostStorage, WorkspaceJustUnderTheLatin1LimitPersistsThroughRestartsAndOneM
       for (let i = 0; i < count; i++) list.push(fill(i));
       list[list.length - 1].text += "x".repeat(target - escape(JSON.stringify(state)).length);
       const text = escape(JSON.stringify(state));
-      localStorage.setItem("murmurel.state.v4", new TextDecoder().decode(new TextEncoder().encode(text)));
+      localStorage.setItem()JS" +
+                   kKeyLiteral + R"JS(, new TextDecoder().decode(new TextEncoder().encode(text)));
       return text.length;
     )JS");
     ASSERT_EQ(written, target);

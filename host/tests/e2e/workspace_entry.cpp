@@ -23,9 +23,9 @@ long long length_on_disk(const fs::path& database) {
   if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) ==
       SQLITE_OK) {
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db,
-                           "SELECT length(value) FROM ItemTable WHERE key = 'murmurel.state.v4'",
-                           -1, &statement, nullptr) == SQLITE_OK &&
+    if (sqlite3_prepare_v2(db, "SELECT length(value) FROM ItemTable WHERE key = ?", -1, &statement,
+                           nullptr) == SQLITE_OK &&
+        sqlite3_bind_text(statement, 1, product::kStorageKey, -1, SQLITE_STATIC) == SQLITE_OK &&
         sqlite3_step(statement) == SQLITE_ROW) {
       bytes = sqlite3_column_int64(statement, 0);
     }

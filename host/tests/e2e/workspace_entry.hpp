@@ -8,10 +8,13 @@
 #include <string>
 
 #include "host_process.hpp"
+#include "product.hpp"
 
 namespace murmurel::e2e {
 
-inline constexpr const char* kEntry = "localStorage.getItem('murmurel.state.v4')";
+// The workspace entry's name as a JavaScript string, and the page's read of it.
+inline const std::string kKeyLiteral = std::string("'") + product::kStorageKey + "'";
+inline const std::string kEntry = "localStorage.getItem(" + kKeyLiteral + ")";
 
 // The host started on `home`, its interface rendered.
 std::unique_ptr<HostProcess> start(const TempDir& home);

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "file_io.hpp"
+#include "common/file_io.hpp"
 #include "icon_files.hpp"
 #include "svg_render.hpp"
 

@@ -19,7 +19,7 @@ struct ContextDestroy {
 using ContextPtr = std::unique_ptr<cairo_t, ContextDestroy>;
 
 std::string message_of(GError* raw) {
-  const gtk::GErrorPtr error(raw);
+  const glib::GErrorPtr error(raw);
   return error != nullptr ? error->message : "unknown error";
 }
 
@@ -61,9 +61,9 @@ bool all_transparent(const RgbaImage& image) {
 }  // namespace
 
 Result<SvgDrawing> SvgDrawing::parse(std::string_view svg, const std::filesystem::path& base) {
-  const gtk::GObjectPtr<GInputStream> stream(
+  const glib::GObjectPtr<GInputStream> stream(
       g_memory_input_stream_new_from_data(svg.data(), static_cast<gssize>(svg.size()), nullptr));
-  const gtk::GObjectPtr<GFile> base_file(g_file_new_for_path(base.c_str()));
+  const glib::GObjectPtr<GFile> base_file(g_file_new_for_path(base.c_str()));
   GError* error = nullptr;
   RsvgHandle* handle = rsvg_handle_new_from_stream_sync(stream.get(), base_file.get(),
                                                         RSVG_HANDLE_FLAGS_NONE, nullptr, &error);

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/gobject_ptr.hpp"
 #include "core/result.hpp"
-#include "platform/gtk/gobject_ptr.hpp"
 
 namespace murmurel::icons {
 
@@ -41,7 +41,7 @@ class SvgDrawing {
 
  private:
   explicit SvgDrawing(RsvgHandle* handle) : handle_(handle) {}
-  gtk::GObjectPtr<RsvgHandle> handle_;
+  glib::GObjectPtr<RsvgHandle> handle_;
 };
 
 }  // namespace murmurel::icons

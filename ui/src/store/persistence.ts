@@ -7,8 +7,10 @@ import type { WorkspaceState } from "./model";
 import { isWorkspaceState } from "./model";
 import { createSeedState } from "./seed";
 import { assembledStoredText } from "./storedTextCache";
+// Also read by the desktop host's build, which guards the same entry.
+import storageKey from "./storageKey.json";
 
-export const STORAGE_KEY = "murmurel.state.v4";
+export const STORAGE_KEY: string = storageKey.key;
 
 /** The state to start with and, when it was read from the entry, the entry's text. */
 export interface LoadedState {

@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "result.hpp"
+#include "core/result.hpp"
 
 namespace murmurel {
 

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-namespace murmurel::gtk {
+namespace murmurel::glib {
 
 struct GObjectUnref {
   void operator()(gpointer object) const {
@@ -39,4 +39,4 @@ struct GFree {
 
 using GCharPtr = std::unique_ptr<gchar, GFree>;
 
-}  // namespace murmurel::gtk
+}  // namespace murmurel::glib

@@ -7,7 +7,7 @@
 #include <memory>
 #include <utility>
 
-namespace murmurel::gtk {
+namespace murmurel::glib {
 
 // GIO runs a GAsyncReadyCallback exactly once, also when the call fails or is
 // cancelled, so the call owns the callable from the start until its callback
@@ -22,4 +22,4 @@ std::unique_ptr<Callable> adopt_async(gpointer data) {
   return std::unique_ptr<Callable>(static_cast<Callable*>(data));
 }
 
-}  // namespace murmurel::gtk
+}  // namespace murmurel::glib

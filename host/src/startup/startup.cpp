@@ -1,4 +1,4 @@
-#include "startup.hpp"
+#include "startup/startup.hpp"
 
 #include <glib.h>
 #include <pthread.h>
@@ -10,10 +10,10 @@
 #include <exception>
 #include <optional>
 
-#include "bridge.hpp"
-#include "host_config.hpp"
+#include "core/bridge.hpp"
+#include "core/host_config.hpp"
+#include "core/storage_guard.hpp"
 #include "platform/platform.hpp"
-#include "storage_guard.hpp"
 
 #ifndef MURMUREL_DEV_SERVER
 #define MURMUREL_DEV_SERVER 0
@@ -95,16 +95,17 @@ Result<void> run_on_large_stack(const std::function<void()>& work) {
   return {};
 }
 
-int run_host(const HostHooks& hooks) {
-  // 1. The bridge key.
+namespace {
+
+BridgeKey draw_bridge_key() {
   Result<BridgeKey> key = BridgeKey::generate();
   if (!key) stop("failed to draw the bridge key from the OS random source: " + key.error());
-  // 2. The dialog service (with the window operations the drag regions use).
-  const ServiceRegistry services = host_services();
-  // 3. The command table.
-  const CommandTable commands = host_commands();
+  return std::move(key).value();
+}
 
-  // 4. Configuration, assets and grant, built on their own thread.
+// Configuration, assets and grant, built on a thread of their own with a
+// known (8 MiB) stack, whatever stack the main thread was given.
+StartupParts build_parts() {
   std::optional<Result<StartupParts>> built;
   Result<void> ran = run_on_large_stack([&built] {
     try {
@@ -115,19 +116,17 @@ int run_host(const HostHooks& hooks) {
   });
   if (!ran) stop(ran.error());
   if (!built || !built->ok()) stop(built ? built->error() : "building the configuration failed");
-  const StartupParts& parts = built->value();
+  return std::move(*built).value();
+}
 
-  // 5. The local storage checked and repaired before the page can read it.
+// The closures hold the bridge, the parts, the storage watch and the window
+// by reference: the first three live on run_host's frame until the
+// application ends, and the window answers no call after it is gone (its
+// pending panels and replies go with it).
+platform::LaunchSpec launch_spec(const StartupParts& parts, const std::filesystem::path& data_dir,
+                                 const Bridge& bridge, StorageWatch& storage,
+                                 const HostHooks& hooks) {
   const std::string identifier(parts.config.identifier);
-  const std::filesystem::path data_dir = std::filesystem::path(g_get_user_data_dir()) / identifier;
-  const Bridge bridge(std::move(key).value(), parts.config, parts.grant, commands, services);
-  StorageWatch storage(storage_place(data_dir, parts.config), bridge.page_script());
-
-  // 6.-8. Application, main window, event loop. The closures below hold the
-  // bridge, the parts, the storage watch and the window by reference: the
-  // first three live on this frame until run_application returns, and the
-  // window answers no call after it is gone (its pending panels and replies
-  // go with it).
   platform::LaunchSpec launch;
   launch.config = &parts.config;
   launch.assets = &parts.assets;
@@ -149,10 +148,26 @@ int run_host(const HostHooks& hooks) {
     if (hooks.on_load_finished) hooks.on_load_finished(window);
   };
   launch.single_instance = hooks.single_instance;
+  return launch;
+}
 
+}  // namespace
+
+int run_host(const HostHooks& hooks) {
+  BridgeKey key = draw_bridge_key();
+  const ServiceRegistry services = host_services();
+  const CommandTable commands = host_commands();
+  const StartupParts parts = build_parts();
+  const std::filesystem::path data_dir =
+      std::filesystem::path(g_get_user_data_dir()) / std::string(parts.config.identifier);
+  const Bridge bridge(std::move(key), parts.config, parts.grant, commands, services);
+  // The local storage is checked and repaired before the page can read it.
+  StorageWatch storage(storage_place(data_dir, parts.config), bridge.page_script());
+
+  // The window keeps a reference to the launch until the application ends.
+  const platform::LaunchSpec launch = launch_spec(parts, data_dir, bridge, storage, hooks);
   Result<int> status = platform::run_application(launch);
   if (!status) {
-    // 9.
     std::fprintf(stderr, "error while running Murmurel: %s\n", status.error().c_str());
     std::abort();
   }
