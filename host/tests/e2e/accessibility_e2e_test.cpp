@@ -674,5 +674,29 @@ TEST_F(AccessibilityTest, TakingBackTheOnlyReactionByEnterKeepsTheFocusInTheMess
   EXPECT_NE(after->role, "document web") << after->summary();
 }
 
+TEST_F(AccessibilityTest, TabGoesFromThePageThroughTheWindowButtonsAndBackWithNoNamelessStop) {
+  ASSERT_TRUE(move_focus_to("Shortcuts"));
+  // Where the focus settles on a named object after `key`: a stop on a
+  // nameless one never settles.
+  const auto lands_on = [&](const std::string& key) {
+    const auto event = press_for_focus(key, [](const FocusEvent& event) {
+      return !event.name.empty() && event.role != "document web";
+    });
+    return event ? event->role + " '" + event->name + "'" : std::string("no named object");
+  };
+  struct Step {
+    const char* key;
+    const char* lands_on;
+  };
+  for (const Step& step :
+       {Step{"Tab", "push button 'Close'"}, Step{"Tab", "push button 'Minimise'"},
+        Step{"Tab", "push button 'Maximise'"}, Step{"Tab", "push button 'Back'"},
+        Step{"Tab", "push button 'Forward'"}, Step{"shift+Tab", "push button 'Back'"},
+        Step{"shift+Tab", "push button 'Maximise'"}, Step{"shift+Tab", "push button 'Minimise'"},
+        Step{"shift+Tab", "push button 'Close'"}, Step{"shift+Tab", "push button 'Shortcuts'"}}) {
+    ASSERT_EQ(lands_on(step.key), step.lands_on) << "after " << step.key;
+  }
+}
+
 }  // namespace
 }  // namespace murmurel::e2e

@@ -36,6 +36,29 @@
   });
   Object.defineProperty(window, "murmurelHost", { value: Object.freeze({ invoke }), enumerable: true });
 
+  // The first or last control Tab reaches: the host puts the focus there when
+  // Tab comes into the page from the window's own buttons. Positive tab
+  // indexes come first, in their order, then the rest in the document's.
+  const TABBABLE = "a[href], button, input, select, textarea, [tabindex], [contenteditable]";
+  Object.defineProperty(window, "__murmurelFocusEdge", {
+    value(last) {
+      const controls = [...document.querySelectorAll(TABBABLE)].filter(
+        (control) =>
+          control.tabIndex >= 0 &&
+          !control.disabled &&
+          !control.closest("[inert]") &&
+          control.getClientRects().length > 0 &&
+          getComputedStyle(control).visibility !== "hidden",
+      );
+      const ordered = [
+        ...controls.filter((control) => control.tabIndex > 0).sort((a, b) => a.tabIndex - b.tabIndex),
+        ...controls.filter((control) => control.tabIndex === 0),
+      ];
+      const target = last ? ordered[ordered.length - 1] : ordered[0];
+      if (target) target.focus();
+    },
+  });
+
   // Title bar drag regions: only a press on the marked element itself, never
   // on what it contains or on a control that happens to carry the mark.
   // A window manager that takes over the first press of a double press for

@@ -294,6 +294,48 @@ void GtkMainWindow::create_web_view(const HostConfig& config) {
       }),
       nullptr);
   g_signal_connect(view(), "context-menu", G_CALLBACK(&trim_context_menu), nullptr);
+  connect_tab_between_page_and_window();
+}
+
+// The window's own buttons and the page take turns in the Tab order. Tab into
+// the page puts the focus on its first control (Shift+Tab on its last), not
+// on the page as a whole, which a screen reader has no name for. Tab out of
+// the page is WebKit's: it moves the focus on itself, then hands the key back
+// as unhandled, and the window would move the focus once more; that key,
+// known by its time, is dropped.
+void GtkMainWindow::connect_tab_between_page_and_window() {
+  g_signal_connect(
+      view(), "focus",
+      G_CALLBACK(+[](GtkWidget* view, GtkDirectionType direction, gpointer self) -> gboolean {
+        const bool backward = direction == GTK_DIR_TAB_BACKWARD;
+        if (gtk_widget_has_focus(view) || (!backward && direction != GTK_DIR_TAB_FORWARD)) {
+          return FALSE;
+        }
+        gtk_widget_grab_focus(view);
+        static_cast<GtkMainWindow*>(self)->evaluate_script(
+            backward ? kFocusLastControl : kFocusFirstControl, {});
+        return TRUE;
+      }),
+      this);
+  g_signal_connect(window(), "key-press-event",
+                   G_CALLBACK(+[](GtkWidget*, GdkEventKey* key, gpointer data) -> gboolean {
+                     if (key->keyval != GDK_KEY_Tab && key->keyval != GDK_KEY_ISO_Left_Tab &&
+                         key->keyval != GDK_KEY_KP_Tab) {
+                       return FALSE;
+                     }
+                     auto* self = static_cast<GtkMainWindow*>(data);
+                     if (gtk_window_get_focus(self->window()) == GTK_WIDGET(self->view())) {
+                       self->page_tab_time_ = key->time;
+                       return FALSE;
+                     }
+                     if (key->time != self->page_tab_time_) return FALSE;
+                     // WebKit waits for the key it hands back to come through the view,
+                     // and until then passes the view's next key on without the page.
+                     self->page_tab_time_ = 0;
+                     gtk_widget_event(GTK_WIDGET(self->view()), reinterpret_cast<GdkEvent*>(key));
+                     return TRUE;
+                   }),
+                   this);
 }
 
 void GtkMainWindow::add_start_script() {

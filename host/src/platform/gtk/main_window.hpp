@@ -47,6 +47,7 @@ class GtkMainWindow final : public MainWindow {
   void set_icon(const HostConfig& config);
   void install_actions(GtkApplication* app);
   void create_web_view(const HostConfig& config);
+  void connect_tab_between_page_and_window();
   void add_start_script();
   void start_watching();
   void watch_soon();
@@ -56,6 +57,9 @@ class GtkMainWindow final : public MainWindow {
   WebKitWebView* view() const { return view_.get(); }
 
   static constexpr guint kWatchSoonMs = 300;
+  // Defined by the page-side bridge script.
+  static constexpr const char* kFocusFirstControl = "window.__murmurelFocusEdge?.(false)";
+  static constexpr const char* kFocusLastControl = "window.__murmurelFocusEdge?.(true)";
 
   const LaunchSpec& launch_;
   std::string start_script_;
@@ -71,6 +75,7 @@ class GtkMainWindow final : public MainWindow {
   glib::GObjectPtr<GFileMonitor> folder_monitor_;
   guint watch_timer_ = 0;
   guint watch_soon_ = 0;
+  guint32 page_tab_time_ = 0;  // of the latest Tab key the window passed to the page
 };
 
 }  // namespace murmurel::platform

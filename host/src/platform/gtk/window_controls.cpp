@@ -18,14 +18,15 @@ button.murmurel-window-control image { -gtk-icon-transform: scale(0.75); }
 button.murmurel-window-control:hover { background-color: rgba(255, 255, 255, 0.30); color: #ffffff; }
 button.murmurel-window-control.close:hover { background-color: #e01e5a; }
 button.murmurel-window-control:active { background-color: rgba(255, 255, 255, 0.40); }
-button.murmurel-window-control:focus { box-shadow: 0 0 0 2px #1164a3; }
+button.murmurel-window-control:focus { box-shadow: inset 0 0 0 2px #4a9fe8; }
 )CSS";
 
 GtkWidget* control_button(const char* icon, const char* name, const char* style_class) {
   GtkWidget* button = gtk_button_new_from_icon_name(icon, GTK_ICON_SIZE_MENU);
   gtk_widget_set_size_request(button, kTitleStrip.button_size, kTitleStrip.button_size);
   gtk_widget_set_tooltip_text(button, name);
-  gtk_widget_set_can_focus(button, FALSE);
+  // Reached by Tab from the page's last control; a click leaves the focus where it was.
+  gtk_widget_set_focus_on_click(button, FALSE);
   gtk_style_context_add_class(gtk_widget_get_style_context(button), "murmurel-window-control");
   gtk_style_context_add_class(gtk_widget_get_style_context(button), style_class);
   AtkObject* accessible = gtk_widget_get_accessible(button);
