@@ -123,6 +123,19 @@ TEST_F(StorageGuardTest, AGoodDatabaseBecomesTheLastGoodCopy) {
   EXPECT_EQ(entry_in(place_.database), "mine");
 }
 
+TEST_F(StorageGuardTest, ACopyLeftForLaterIsMadeByKeepLastGoodAlone) {
+  make_database(place_.kept, "older");
+  make_database(place_.database, "mine");
+  const StorageReport report = prepare_storage(place_, kKey, kNow, KeepCopy::later);
+  EXPECT_TRUE(report.keep_pending);
+  EXPECT_EQ(report.to_json(), R"({"fault":null,"stored":true,"restoredFrom":null,"setAside":null})")
+      << "the page is not told of it";
+  EXPECT_EQ(entry_in(place_.kept), "older");
+  keep_last_good(place_);
+  EXPECT_EQ(entry_in(place_.kept), "mine");
+  EXPECT_FALSE(prepare_storage(place_, kKey, kNow).keep_pending);
+}
+
 TEST_F(StorageGuardTest, AMissingEmptyOrStartedAfreshDatabaseGetsTheLastGoodCopyBack) {
   // 0: missing; 1: no bytes; 2: WebKit's table without the entry.
   for (const int way : {0, 1, 2}) {

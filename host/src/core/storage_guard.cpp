@@ -427,7 +427,8 @@ std::string StorageReport::to_json() const {
   return out.dump(-1, ' ', /*ensure_ascii=*/true, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-StorageReport prepare_storage(const StoragePlace& place, std::string_view key, std::time_t now) {
+StorageReport prepare_storage(const StoragePlace& place, std::string_view key, std::time_t now,
+                              KeepCopy keep) {
   StorageReport report;
   DatabaseCheck database = check_database(place.database, key);
   bool may_hold_entry = database.state == DatabaseState::unreadable;
@@ -464,15 +465,23 @@ StorageReport prepare_storage(const StoragePlace& place, std::string_view key, s
       }
     }
   } else if (database.state == DatabaseState::good && database.holds_entry) {
-    Result<void> kept = copy_database(place.database, place.kept);
-    if (!kept)
-      std::fprintf(stderr, "cannot keep a copy of the workspace: %s\n", kept.error().c_str());
+    if (keep == KeepCopy::now) {
+      keep_last_good(place);
+    } else {
+      report.keep_pending = true;
+    }
   }
 
   report.stored = may_hold_entry || (database.state == DatabaseState::good && database.holds_entry);
   report.fault = check_folder(place.folder, room_needed_for(place.database));
   if (report.fault == StorageFault::none && may_hold_entry) report.fault = StorageFault::unreadable;
   return report;
+}
+
+void keep_last_good(const StoragePlace& place) {
+  Result<void> kept = copy_database(place.database, place.kept);
+  if (!kept)
+    std::fprintf(stderr, "cannot keep a copy of the workspace: %s\n", kept.error().c_str());
 }
 
 bool held_read_only(const fs::path& database, pid_t parent) {

@@ -98,6 +98,9 @@ struct StorageReport {
   // When the last good copy that was put back had been taken (ms since the epoch).
   std::optional<std::int64_t> restored_from_ms;
   std::string set_aside;  // file name of the damaged database set aside; empty when none
+  // Not the page's: the database is good and is to become the last good copy
+  // (prepare_storage left that to keep_last_good).
+  bool keep_pending = false;
 
   // {"fault": "full" | "read-only" | "unreadable" | null, "stored": bool,
   //  "restoredFrom": ms | null, "setAside": name | null}
@@ -114,7 +117,19 @@ std::string storage_update_script(const StorageReport& report);
 // database is set aside; a missing, empty or set-aside one, or one without the
 // entry, is replaced by the last good copy when that is good; a good one holding the entry becomes
 // the new last good copy; then the folder is checked for writes and room.
-StorageReport prepare_storage(const StoragePlace& place, std::string_view key, std::time_t now);
+//
+// When the good database becomes the last good copy: within prepare_storage,
+// or later through keep_last_good, so the copy of a large workspace need not
+// hold up the window. SQLite's read transaction makes the later copy a whole
+// state even while WebKit writes.
+enum class KeepCopy { now, later };
+
+StorageReport prepare_storage(const StoragePlace& place, std::string_view key, std::time_t now,
+                              KeepCopy keep = KeepCopy::now);
+
+// Copies the database to the last good copy's place; a failure is written to
+// the standard error, as the copy is a precaution and nothing waits for it.
+void keep_last_good(const StoragePlace& place);
 
 // Whether a process started by `parent` (WebKit's network process is one)
 // holds `database` open for reading only. SQLite opens a database it cannot

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <exception>
 #include <optional>
+#include <thread>
 
 #include "core/bridge.hpp"
 #include "core/host_config.hpp"
@@ -36,7 +37,14 @@ class StorageWatch {
   StorageWatch(StoragePlace place, std::string bridge_script)
       : place_(std::move(place)),
         bridge_script_(std::move(bridge_script)),
-        report_(prepare_storage(place_, kWorkspaceEntryKey, std::time(nullptr))) {}
+        report_(prepare_storage(place_, kWorkspaceEntryKey, std::time(nullptr), KeepCopy::later)) {
+    if (report_.keep_pending) keeper_ = std::thread([this] { keep_last_good(place_); });
+  }
+  ~StorageWatch() {
+    if (keeper_.joinable()) keeper_.join();
+  }
+  StorageWatch(const StorageWatch&) = delete;
+  StorageWatch& operator=(const StorageWatch&) = delete;
 
   std::string start_script() const { return bridge_script_ + storage_page_script(report_); }
 
@@ -73,6 +81,7 @@ class StorageWatch {
   std::string bridge_script_;
   StorageReport report_;
   bool read_only_seen_ = report_.fault == StorageFault::read_only;
+  std::thread keeper_;  // makes the database the last good copy while the window starts
 };
 
 [[noreturn]] void stop(const std::string& message) {
