@@ -144,10 +144,16 @@ int main(int argc, char** argv) {
       "base-data-directory", data, "base-cache-directory", data, nullptr);
   g_free(data);
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
+  // The host's own settings, so the floor is the least a window like the
+  // host's can do rather than a heavier one.
+  webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   webkit_web_context_register_uri_scheme(context, "floor", serve, nullptr, nullptr);
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(window), 1180, 760);
   GtkWidget* view = webkit_web_view_new_with_context(context);
+  webkit_settings_set_hardware_acceleration_policy(
+      webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)),
+      WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   gtk_container_add(GTK_CONTAINER(window), view);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load), nullptr);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);

@@ -81,7 +81,7 @@ for _ in $(seq 1 "$runs"); do
   host_runs+=("$h")
   floor_runs+=("$f")
   served_runs+=("$s")
-  served_ratios+=("$(awk -v h="$(echo "$h" | cut -d' ' -f7)" -v s="$(echo "$s" | cut -d' ' -f7)" 'BEGIN{printf "%.3f", h/s}')")
+  served_ratios+=("$(awk -v h="$(echo "$h" | cut -d' ' -f8)" -v s="$(echo "$s" | cut -d' ' -f8)" 'BEGIN{printf "%.3f", h/s}')")
   ratios+=("$(awk -v h="${h%% *}" -v f="${f%% *}" 'BEGIN{printf "%.3f", h/f}')")
   frame_ratios+=("$(awk -v h="$(echo "$h" | cut -d' ' -f7)" -v f="$(echo "$f" | cut -d' ' -f7)" 'BEGIN{printf "%.3f", h/f}')")
   drawn_ratios+=("$(awk -v h="$(echo "$h" | cut -d' ' -f8)" -v f="$(echo "$f" | cut -d' ' -f7)" 'BEGIN{printf "%.3f", h/f}')")
@@ -115,20 +115,22 @@ row "floor serving the interface: process start to exit" 1 "${served_runs[@]}"
 phases "${served_runs[@]}"
 row "  main() to interface content drawn" 8 "${served_runs[@]}"
 median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
-printf 'ratio host/floor, first frame after the load: %.2f (median of paired runs), goal <= 1.30\n' \
-  "$(printf '%s\n' "${frame_ratios[@]}" | median)"
 # The load can finish before the interface's first render, so the host's first
-# frame after it may show the page without its content yet; beside it, the
-# frame that shows the content against the floor's (whose page is drawn in it).
-printf 'ratio host interface content drawn / floor first frame after the load: %.2f (median of paired runs)\n' \
+# frame after it may show the page without its content yet: the goal is on the
+# frame that shows the interface, against the floor's first frame (whose page
+# is drawn in it).
+printf 'ratio host interface content drawn / floor first frame after the load: %.2f (median of paired runs), goal <= 1.30\n' \
   "$(printf '%s\n' "${drawn_ratios[@]}" | median)"
-printf 'ratio host/(floor serving the same interface), first frame after the load: %.2f (what the host adds)\n' \
+printf 'ratio host/floor, first frame after the load: %.2f (median of paired runs; may come before the interface)\n' \
+  "$(printf '%s\n' "${frame_ratios[@]}" | median)"
+printf 'ratio host/(floor serving the same interface), interface content drawn: %.2f (what the host adds)\n' \
   "$(printf '%s\n' "${served_ratios[@]}" | median)"
 printf 'ratio host/floor, whole process to the interface drawn and exit: %.2f (median of paired runs)\n' \
   "$(printf '%s\n' "${ratios[@]}" | median)"
 
-# PSS (KiB) of a process and all its descendants: the host or the floor with
-# its web, network and helper processes.
+# PSS and USS (KiB) of a process and all its descendants: the host or the
+# floor with its web, network and helper processes. PSS shares pages with
+# whatever else runs; USS, the pages no other process maps, does not.
 descendants() {
   local child
   for child in $(pgrep -P "$1"); do
@@ -136,17 +138,19 @@ descendants() {
     descendants "$child"
   done
 }
-pss_tree() {
-  local pid total=0 pss
+memory_tree() {
+  local pid pss=0 uss=0 both
   for pid in "$1" $(descendants "$1"); do
-    pss=$(awk '/^Pss:/ {print $2}' "/proc/$pid/smaps_rollup" 2>/dev/null || true)
-    total=$((total + ${pss:-0}))
+    both=$(awk '/^Pss:/ {p = $2} /^Private_(Clean|Dirty):/ {u += $2} END {print p + 0, u + 0}' \
+      "/proc/$pid/smaps_rollup" 2>/dev/null || echo "0 0")
+    pss=$((pss + ${both% *}))
+    uss=$((uss + ${both#* }))
   done
-  echo "$total"
+  echo "$pss $uss"
 }
 
 # One memory run: starts the command with fresh data folders, waits for its
-# "painted" line, then 5 s, and prints the PSS in KiB; closing its input ends it.
+# "painted" line, then 5 s, and prints "<PSS> <USS>" in KiB; closing its input ends it.
 memory_once() {
   local dir pid hold pss
   dir=$(mktemp -d -p "$data")
@@ -161,7 +165,7 @@ memory_once() {
   done
   grep -q painted "$dir/out" || { echo "run failed: $*" >&2; exec {hold}>&-; return 1; }
   sleep 5
-  pss=$(pss_tree "$pid")
+  pss=$(memory_tree "$pid")
   exec {hold}>&-
   wait "$pid" || true
   echo "$pss"
@@ -174,7 +178,7 @@ node --input-type=module -e "
   process.stdout.write(JSON.stringify(largeWorkspace({ messages: 10000 })));" >"$workspace"
 workspace_kib=$(($(stat -c %s "$workspace") / 1024))
 echo
-echo "== Memory 5 s after drawing: PSS of the process and its WebKit processes ($memory_runs runs each, alternating) =="
+echo "== Memory 5 s after drawing: PSS and USS of the process and its WebKit processes ($memory_runs runs each, alternating) =="
 echo "(the floor serves the same interface build from disk: $ui_out)"
 printf '%-46s %8s %8s %8s  (MiB)\n' "" min median max
 kib_stats() { # min median max in MiB of the KiB figures given
@@ -184,23 +188,33 @@ declare -A medians
 for case in seed 10000; do
   extra=()
   [ "$case" = seed ] || extra=(--workspace "$workspace")
-  host_pss=()
-  floor_pss=()
+  host_memory=()
+  floor_memory=()
   for _ in $(seq 1 "$memory_runs"); do
-    host_pss+=("$(memory_once "$driver" --exit-after-paint --stay "${extra[@]}")")
-    floor_pss+=("$(memory_once "$build/murmurel_bench_floor" --serve "$ui_out" --stay "${extra[@]}")")
+    host_memory+=("$(memory_once "$driver" --exit-after-paint --stay "${extra[@]}")")
+    floor_memory+=("$(memory_once "$build/murmurel_bench_floor" --serve "$ui_out" --stay "${extra[@]}")")
   done
   label=$([ "$case" = seed ] && echo "the seed" || echo "10,000 messages")
-  printf '%-46s %s\n' "Murmurel host, $label" "$(kib_stats "${host_pss[@]}")"
-  printf '%-46s %s\n' "floor, same interface, $label" "$(kib_stats "${floor_pss[@]}")"
-  medians[host_$case]=$(printf '%s\n' "${host_pss[@]}" | median)
-  medians[floor_$case]=$(printf '%s\n' "${floor_pss[@]}" | median)
+  for kind in pss uss; do
+    field=$([ "$kind" = pss ] && echo 1 || echo 2)
+    mapfile -t host_kib < <(printf '%s\n' "${host_memory[@]}" | cut -d' ' -f"$field")
+    mapfile -t floor_kib < <(printf '%s\n' "${floor_memory[@]}" | cut -d' ' -f"$field")
+    printf '%-46s %s\n' "Murmurel host, $label, ${kind^^}" "$(kib_stats "${host_kib[@]}")"
+    printf '%-46s %s\n' "floor, same interface, $label, ${kind^^}" "$(kib_stats "${floor_kib[@]}")"
+    medians[host_${case}_$kind]=$(printf '%s\n' "${host_kib[@]}" | median)
+    medians[floor_${case}_$kind]=$(printf '%s\n' "${floor_kib[@]}" | median)
+  done
 done
 printf 'workspace of 10,000 messages: %.1f MiB of JSON\n' "$(awk -v k="$workspace_kib" 'BEGIN{print k / 1024}')"
-printf 'ratio host/floor, seed: %.2f; 10,000 messages: %.2f (medians)\n' \
-  "$(awk -v h="${medians[host_seed]}" -v f="${medians[floor_seed]}" 'BEGIN{print h / f}')" \
-  "$(awk -v h="${medians[host_10000]}" -v f="${medians[floor_10000]}" 'BEGIN{print h / f}')"
-printf 'ratio host with 10,000 messages / (floor with the seed + the workspace): %.2f, goal <= 1.10\n' \
-  "$(awk -v h="${medians[host_10000]}" -v f="${medians[floor_seed]}" -v w="$workspace_kib" 'BEGIN{print h / (f + w)}')"
-printf 'ratio host with 10,000 messages / (floor with the same workspace + the workspace): %.2f, goal <= 1.10\n' \
-  "$(awk -v h="${medians[host_10000]}" -v f="${medians[floor_10000]}" -v w="$workspace_kib" 'BEGIN{print h / (f + w)}')"
+for kind in pss uss; do
+  h_seed=${medians[host_seed_$kind]} h_big=${medians[host_10000_$kind]}
+  f_seed=${medians[floor_seed_$kind]} f_big=${medians[floor_10000_$kind]}
+  printf 'ratio host/floor, %s, seed: %.2f; 10,000 messages: %.2f (medians)\n' "${kind^^}" \
+    "$(awk -v h="$h_seed" -v f="$f_seed" 'BEGIN{print h / f}')" \
+    "$(awk -v h="$h_big" -v f="$f_big" 'BEGIN{print h / f}')"
+  # The floor given the same workspace holds it already: it is counted once.
+  printf 'ratio host with 10,000 messages / (floor with the seed + the workspace), %s: %.2f, goal <= 1.10\n' \
+    "${kind^^}" "$(awk -v h="$h_big" -v f="$f_seed" -v w="$workspace_kib" 'BEGIN{print h / (f + w)}')"
+  printf 'ratio host with 10,000 messages / floor with the same workspace, %s: %.2f, goal <= 1.10\n' \
+    "${kind^^}" "$(awk -v h="$h_big" -v f="$f_big" 'BEGIN{print h / f}')"
+done

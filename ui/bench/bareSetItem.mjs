@@ -2,20 +2,24 @@
 // the entry's text as it stands, timed in the page.
 
 /**
- * Median of `samples` bare setItems of the page's entry under `key`,
- * alternating with a one-space variant so that each write changes the value
- * (an engine may skip a write of the value it holds); the entry is put back
- * unless `restore` is false (the text then ends in a space, which parses the
- * same), so that a single sample taken between the app's own writes is the
+ * Median of `samples` bare setItems of the page's entry under `key`. Each
+ * writes a text of the entry's size that differs from the value held (the
+ * entry with a space before or after it, which parses the same), since an
+ * engine may skip a write of the value it holds; and the samples are paced a
+ * frame apart, as the app's writes are, since a burst of writes costs more
+ * than the same writes one by one. The entry is put back unless `restore` is
+ * false, so that a single sample taken between the app's own writes is the
  * only write there, as theirs are.
  */
 export function bareSetItem(page, key, samples = 9, restore = true) {
   return page.evaluate(
-    ([entryKey, count, putBack]) => {
+    async ([entryKey, count, putBack]) => {
       const text = localStorage.getItem(entryKey);
+      const nextFrame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
       const times = [];
       for (let i = 0; i < count; i++) {
-        const value = i % 2 === 0 ? `${text} ` : text;
+        if (i > 0) await nextFrame();
+        const value = i % 2 === 0 ? `${text} ` : ` ${text}`;
         const t0 = performance.now();
         localStorage.setItem(entryKey, value);
         times.push(performance.now() - t0);

@@ -3,8 +3,9 @@
 // and without 3 MB of image data URLs.
 //   - apply: applyAction alone, in Node (microseconds).
 //   - change: the store operation as the app runs it (applyAction + saveState
-//     into Chromium's real localStorage), beside the floor JSON.stringify(state)
-//     + localStorage.setItem of the same state (milliseconds), and their ratio.
+//     into Chromium's real localStorage), beside the floor, a bare
+//     localStorage.setItem of a text of the stored state's size (milliseconds),
+//     and their ratio.
 // Also finds the largest value Chromium's localStorage accepts, and prints a
 // capacity table: how many messages of Latin, Cyrillic, CJK and emoji-heavy
 // text, and how many 2 MB photos, fit in Chromium and in WebKitGTK with the
@@ -25,7 +26,9 @@ const here = dirname(fileURLToPath(import.meta.url));
 const quick = process.argv.includes("--quick");
 const capacityOnly = process.argv.includes("--capacity-only");
 const writesOnly = process.argv.includes("--writes-only");
-const SIZES = [1_000, 10_000, 50_000];
+// The largest stays within the room local storage gives the entry (50,000
+// messages, 6.6 MiB, would time writes the engine refuses).
+const SIZES = [1_000, 10_000, 35_000];
 const IMAGE_BYTES = 3 * 1024 * 1024;
 const CONVERSATIONS = 200;
 const ROUNDS = quick ? 5 : 15;
@@ -33,8 +36,8 @@ const ROUNDS = quick ? 5 : 15;
 const WRITE_WORKLOADS = [
   { messages: 10, conversations: 1, imageBytes: 0 },
   { messages: 10_000, conversations: 1, imageBytes: 0 },
-  { messages: 50_000, conversations: 200, imageBytes: 0 },
-  { messages: 50_000, conversations: 200, imageBytes: IMAGE_BYTES },
+  { messages: 35_000, conversations: 200, imageBytes: 0 },
+  { messages: 10_000, conversations: 200, imageBytes: IMAGE_BYTES },
 ];
 
 const outDir = mkdtempSync(join(tmpdir(), "murmurel-bench-"));

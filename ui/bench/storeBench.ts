@@ -146,7 +146,7 @@ export interface StorageRow {
   refused: boolean;
   /** Median milliseconds of the whole change: store operation, applyAction and saveState. */
   changeMs: number;
-  /** Median milliseconds of JSON.stringify(state) + localStorage.setItem of the same state. */
+  /** Median milliseconds of a bare localStorage.setItem of a text of the stored state's size. */
   floorMs: number;
 }
 
@@ -179,9 +179,14 @@ export function measureStorage(options: WorkloadOptions, change: ChangeName, rou
       }
     }
   };
+  // The floor writes a text of the stored state's size that differs from the
+  // value held (the text with a space before or after it), since an engine
+  // may skip a write of the value it holds.
+  const floorText = storedText(store.getState());
+  let floorWrites = 0;
   const floor = () => {
     try {
-      localStorage.setItem(STORAGE_KEY, JSON.stringify(store.getState()));
+      localStorage.setItem(STORAGE_KEY, floorWrites++ % 2 === 0 ? `${floorText} ` : ` ${floorText}`);
     } catch {
       // Refused: measured all the same, as the store's own write is.
     }
