@@ -59,7 +59,14 @@ try {
   const workloads =
     capacityOnly || writesOnly
       ? []
-      : SIZES.flatMap((messages) => [0, IMAGE_BYTES].map((imageBytes) => ({ messages, conversations: CONVERSATIONS, imageBytes })));
+      : SIZES.flatMap((messages) =>
+          // The images with the largest workspace would be over the room.
+          (messages === SIZES.at(-1) ? [0] : [0, IMAGE_BYTES]).map((imageBytes) => ({
+            messages,
+            conversations: CONVERSATIONS,
+            imageBytes,
+          })),
+        );
 
   // applyAction alone, in Node, after one discarded pass so that every
   // workload meets optimised code.
