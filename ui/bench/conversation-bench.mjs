@@ -9,7 +9,9 @@
 // 1. Showing a conversation of n messages: "cold load" is navigation with it
 //    selected until the frame after its newest row is drawn; "select" is a
 //    click in the sidebar from a small conversation until the frame after the
-//    rows change. Against the 100-message conversation; goal ≤ 2×.
+//    rows change. Against the 100-message conversation; goal ≤ 2×. "first
+//    open" is a click on a conversation of the same size that the page has
+//    never drawn, after a fresh navigation, until the frame after the rows.
 // 2. Start-up: navigation until the frame after the selected conversation's
 //    newest row is drawn, for a workspace of 50,000 messages over 200
 //    conversations with the selected one holding 10,000, against the seed;
@@ -73,11 +75,16 @@ const channel = (id, name) => ({ id, name, topic: "", isPrivate: false, memberId
 /**
  * A workspace whose first channel, the one selected at start, holds `selected`
  * messages, followed by `others` channels sharing `rest` messages, and a
- * three-message channel "small" to select from.
+ * three-message channel "small" to select from; with `fresh`, also a channel
+ * "fresh" of `selected` messages that nothing opens at start.
  */
-function workspace(selected, others = 0, rest = 0) {
+function workspace(selected, others = 0, rest = 0, fresh = false) {
   const channels = [channel("c_big", "big"), channel("c_small", "small")];
   const messages = { "channel:c_big": conversation(selected), "channel:c_small": conversation(3, "s") };
+  if (fresh) {
+    channels.push(channel("c_fresh", "fresh"));
+    messages["channel:c_fresh"] = conversation(selected, "f");
+  }
   for (let k = 0; k < others; k++) {
     channels.push(channel(`c_${k}`, `topic-${k}`));
     const share = Math.floor(rest / others) + (k < rest % others ? 1 : 0);
@@ -167,6 +174,26 @@ async function selects(page) {
     times.push(
       await page.evaluate(() => {
         const target = [...document.querySelectorAll(".sidebar .channel-name")].find((e) => e.textContent === "big");
+        return window.__measure(document.querySelector(".message-view"), () => target.click());
+      }),
+    );
+  }
+  return median(times.map((t) => t.frame));
+}
+
+/**
+ * Median time of the first click on "fresh" after a navigation, until the
+ * frame after the view changed: a conversation the page has never drawn.
+ */
+async function firstOpens(page, url) {
+  const times = [];
+  for (let i = 0; i < LOADS; i++) {
+    await page.goto(url);
+    await page.evaluate(() => window.__drawn, undefined, { timeout: 120_000 });
+    await page.evaluate(() => new Promise((done) => requestIdleCallback(done, { timeout: 2_000 })));
+    times.push(
+      await page.evaluate(() => {
+        const target = [...document.querySelectorAll(".sidebar .channel-name")].find((e) => e.textContent === "fresh");
         return window.__measure(document.querySelector(".message-view"), () => target.click());
       }),
     );
@@ -269,18 +296,23 @@ try {
 
   // 1. Showing a conversation.
   const sizedPages = [];
-  for (const n of SIZES) sizedPages.push(await pageWith(browser, url, workspace(n)));
+  for (const n of SIZES) sizedPages.push(await pageWith(browser, url, workspace(n, 0, 0, true)));
   const sizedLoads = (await coldLoads(sizedPages, url)).medians;
   const shown = [];
   for (const [k, page] of sizedPages.entries()) {
-    shown.push({ n: SIZES[k], load: sizedLoads[k], select: await selects(page) });
+    shown.push({ n: SIZES[k], load: sizedLoads[k], select: await selects(page), first: await firstOpens(page, url) });
     await page.context().close();
   }
   const base = shown.find((r) => r.n === 100) ?? shown[0];
   console.log(`Showing a conversation (ratios against ${base.n} messages; goal at 10,000: ≤ 2×)`);
-  line(["messages", " cold load    ratio", "   select    ratio"]);
+  line(["messages", " cold load    ratio", "   select    ratio", " first open    ratio"]);
   for (const r of shown) {
-    line([String(r.n).padStart(8), `${ms(r.load)} ${times(r.load / base.load)}`, `${ms(r.select)} ${times(r.select / base.select)}`]);
+    line([
+      String(r.n).padStart(8),
+      `${ms(r.load)} ${times(r.load / base.load)}`,
+      `${ms(r.select)} ${times(r.select / base.select)}`,
+      `${ms(r.first)} ${times(r.first / base.first)}`,
+    ]);
   }
 
   // 2. Start-up, and 3. changes in the big workspaces.
