@@ -6,18 +6,19 @@
 //
 //   node bench/conversation-bench.mjs [--runs 15] [--loads 7] [--sizes 100,1000,10000]
 //
-// 1. Showing a conversation of n messages: "cold load" is navigation with it
-//    selected until the frame after its newest row is drawn; "select" is a
+// 1. Showing a conversation of n messages: "cold load" is a fresh page load
+//    with it selected until the frame after its newest row is drawn and the
+//    page is next idle (what follows the frame, the store's write among it,
+//    inside the span); "select" is a
 //    click in the sidebar from a small conversation until the frame after the
 //    rows change. Against the 100-message conversation; goal ≤ 2×. "first
 //    open" is a click on a conversation of the same size that the page has
 //    never drawn, after a fresh navigation, until the frame after the rows.
-// 2. Start-up: navigation until the frame after the selected conversation's
-//    newest row is drawn, for a workspace of 50,000 messages over 200
+// 2. Start-up: a fresh page load, timed as the cold load is, for a workspace of 50,000 messages over 200
 //    conversations with the selected one holding 10,000, against the seed;
 //    goal ≤ 1.5×. Beside it, parsing the entry measured on its own in the
 //    page. (The store writes a workspace read from its entry back once the
-//    page is idle, after this frame, and sets nothing when the entry already
+//    page is idle after this frame, and sets nothing when the entry already
 //    holds that text.)
 // 3. One change: a send, an edit and a reaction, from the input event to the
 //    DOM change (the store's write of the workspace included), in a workspace
@@ -143,20 +144,28 @@ async function pageWith(browser, url, state) {
 }
 
 /**
- * Times from navigation to the frame after the selected conversation is
- * drawn, LOADS for each page; the pages take turns, so that a busy spell of
- * the machine falls on all of them alike. `after(page, k)`, when given, runs
- * after each load and its results are kept beside the times.
+ * Times of a fresh page load (a new page of the same context, so the same
+ * stored entry) from navigation to the frame after the selected conversation
+ * is drawn and what follows it has run (the store's write of a workspace it
+ * read is inside the span), LOADS for each page; the pages take turns, so
+ * that a busy spell of the machine falls on all of them alike. Each load's
+ * page takes its place in `pages`. `after(page, k)`, when given, runs after
+ * each load and its results are kept beside the times.
  */
 async function coldLoads(pages, url, after) {
   const loads = pages.map(() => []);
   const extras = pages.map(() => []);
   for (let i = 0; i < LOADS; i++) {
-    for (const [k, page] of pages.entries()) {
+    for (const [k, previous] of pages.entries()) {
+      const page = await previous.context().newPage();
+      await previous.close();
+      pages[k] = page;
       await page.goto(url);
-      loads[k].push(await page.evaluate(() => window.__drawn, undefined, { timeout: 120_000 }));
-      // Let the page finish what follows its first frame before anything else runs.
-      await page.evaluate(() => new Promise((done) => requestIdleCallback(done, { timeout: 2_000 })));
+      await page.evaluate(() => window.__drawn, undefined, { timeout: 120_000 });
+      // The first idle moment after the frame, once the work queued behind it has run.
+      loads[k].push(
+        await page.evaluate(() => new Promise((done) => requestIdleCallback(() => done(performance.now()), { timeout: 2_000 }))),
+      );
       if (after) extras[k].push(await after(page, k));
     }
   }
@@ -323,11 +332,11 @@ try {
   const seedPage = await pageWith(browser, url, null);
   const small = await pageWith(browser, url, workspace(10));
   for (const entry of big) entry.page = await pageWith(browser, url, entry.state);
-  const startups = await coldLoads([seedPage, ...big.map((entry) => entry.page)], url, (page, k) =>
-    k === 0 ? null : startupParse(page),
-  );
+  const startupPages = [seedPage, ...big.map((entry) => entry.page)];
+  const startups = await coldLoads(startupPages, url, (page, k) => (k === 0 ? null : startupParse(page)));
+  for (const [k, entry] of big.entries()) entry.page = startupPages[k + 1];
   const seedLoad = startups.medians[0];
-  await seedPage.context().close();
+  await startupPages[0].context().close();
 
   const smallChanges = await changes(small);
   await small.context().close();
