@@ -49,6 +49,9 @@ class StorageWatch {
   std::string start_script() const { return bridge_script_ + storage_page_script(report_); }
 
   void look(platform::MainWindow& window) {
+    // A handle WebKit opened read-only stays so until the app restarts, and
+    // the page is told so: nothing is looked at again until then.
+    if (report_.fault == StorageFault::needs_restart) return;
     StorageFault now = current_fault(place_);
     // SQLite opens a database it cannot write read-only, and WebKit keeps that
     // handle: once the folder was read-only, saving is back only when no such

@@ -46,8 +46,8 @@ void toggle_maximized(GtkWindow* window) {
 
 WindowControls::WindowControls(GtkWindow* window, GtkOverlay* overlay)
     : screen_(gtk_widget_get_screen(GTK_WIDGET(window))), style_(gtk_css_provider_new()) {
-  gtk_css_provider_load_from_data(style_, kControlsCss, -1, nullptr);
-  gtk_style_context_add_provider_for_screen(screen_, GTK_STYLE_PROVIDER(style_),
+  gtk_css_provider_load_from_data(style_.get(), kControlsCss, -1, nullptr);
+  gtk_style_context_add_provider_for_screen(screen_, GTK_STYLE_PROVIDER(style_.get()),
                                             GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 
   GtkWidget* close = control_button("window-close-symbolic", "Close", "close");
@@ -77,8 +77,7 @@ WindowControls::WindowControls(GtkWindow* window, GtkOverlay* overlay)
 }
 
 WindowControls::~WindowControls() {
-  gtk_style_context_remove_provider_for_screen(screen_, GTK_STYLE_PROVIDER(style_));
-  g_object_unref(style_);
+  gtk_style_context_remove_provider_for_screen(screen_, GTK_STYLE_PROVIDER(style_.get()));
 }
 
 }  // namespace murmurel::platform

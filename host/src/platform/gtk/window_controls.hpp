@@ -6,6 +6,8 @@
 
 #include <memory>
 
+#include "common/gobject_ptr.hpp"
+
 namespace murmurel::platform {
 
 // Maximises the window, or restores it when it is maximised.
@@ -24,7 +26,7 @@ class WindowControls {
 
  private:
   GdkScreen* screen_;  // lives as long as the display
-  GtkCssProvider* style_;
+  glib::GObjectPtr<GtkCssProvider> style_;
 };
 
 }  // namespace murmurel::platform
