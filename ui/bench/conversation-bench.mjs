@@ -16,10 +16,11 @@
 //    never drawn, after a fresh navigation, until the frame after the rows.
 // 2. Start-up: a fresh page load, timed as the cold load is, for a workspace of 50,000 messages over 200
 //    conversations with the selected one holding 10,000, against the seed;
-//    goal ≤ 1.5×. Beside it, parsing the entry measured on its own in the
-//    page. (The store writes a workspace read from its entry back once the
-//    page is idle after this frame, and sets nothing when the entry already
-//    holds that text.)
+//    goal ≤ 1.3×. Beside it, parsing the entry measured on its own in the
+//    page. (The store makes the text of a workspace read from its entry in
+//    slices once the page is idle after this frame, and sets it only when it
+//    differs from the entry's: "settled" is when that is done, printed with
+//    the longest task after the first frame; goal: none over 50 ms.)
 // 3. One change: a send, an edit and a reaction, from the input event to the
 //    DOM change (the store's write of the workspace included), in a workspace
 //    of 10,000 messages in one conversation and in the 50,000-message one,
@@ -96,7 +97,11 @@ function workspace(selected, others = 0, rest = 0, fresh = false) {
 
 // In-page helpers, installed before every page load.
 //  __drawn: resolves with the time since navigation at the frame after the
-//    selected conversation's newest row (or its intro) is first in the document.
+//    selected conversation's newest row (or its intro) is first in the document;
+//    __frameAt is then the start of that frame.
+//  __longTasks: the page's tasks over 50 ms (Chromium's long task entries).
+//  __startWriteDone: resolves with the time the store's start-up write of the
+//    workspace it read is done (its "murmurel:start-up-write" mark).
 //  __measure(root, act): runs act, resolves with the time to the first DOM
 //    change under root and to the frame after it.
 const HELPERS = `
@@ -107,11 +112,24 @@ window.__drawn = new Promise((resolve) => {
     if (!last && !document.querySelector(".messages .conv-intro")) return false;
     const box = document.querySelector(".messages");
     if (last && box && last.getBoundingClientRect().bottom > box.getBoundingClientRect().bottom + 1) return false;
-    requestAnimationFrame(() => setTimeout(() => resolve(performance.now()), 0));
+    requestAnimationFrame((frame) => {
+      window.__frameAt = frame;
+      setTimeout(() => resolve(performance.now()), 0);
+    });
     return true;
   };
   const observer = new MutationObserver(() => { if (done()) observer.disconnect(); });
   observer.observe(document, { childList: true, subtree: true });
+});
+window.__longTasks = [];
+new PerformanceObserver((list) => window.__longTasks.push(...list.getEntries())).observe({ type: "longtask" });
+window.__startWriteDone = new Promise((resolve) => {
+  new PerformanceObserver((list, observer) => {
+    const mark = list.getEntriesByName("murmurel:start-up-write")[0];
+    if (!mark) return;
+    observer.disconnect();
+    resolve(mark.startTime);
+  }).observe({ type: "mark", buffered: true });
 });
 window.__measure = (root, act) => new Promise((resolve) => {
   let script = 0;
@@ -146,15 +164,20 @@ async function pageWith(browser, url, state) {
 /**
  * Times of a fresh page load (a new page of the same context, so the same
  * stored entry) from navigation to the frame after the selected conversation
- * is drawn and what follows it has run (the store's write of a workspace it
- * read is inside the span), LOADS for each page; the pages take turns, so
- * that a busy spell of the machine falls on all of them alike. Each load's
- * page takes its place in `pages`. `after(page, k)`, when given, runs after
- * each load and its results are kept beside the times.
+ * is drawn and the page is next idle, LOADS for each page; the pages take
+ * turns, so that a busy spell of the machine falls on all of them alike.
+ * Each load's page takes its place in `pages`. For a page whose entry holds
+ * a workspace (all but the seed's, `seedAt`), each load also waits for the
+ * store's start-up write of it to be done and then idle ("settled"), and
+ * keeps the longest task after the first frame until then. `after(page, k)`,
+ * when given, runs after each load and its results are kept beside the times.
  */
-async function coldLoads(pages, url, after) {
+async function coldLoads(pages, url, after, seedAt = -1) {
   const loads = pages.map(() => []);
+  const settled = pages.map(() => []);
+  const longest = pages.map(() => []);
   const extras = pages.map(() => []);
+  const idle = () => new Promise((done) => requestIdleCallback(() => done(performance.now()), { timeout: 2_000 }));
   for (let i = 0; i < LOADS; i++) {
     for (const [k, previous] of pages.entries()) {
       const page = await previous.context().newPage();
@@ -163,13 +186,19 @@ async function coldLoads(pages, url, after) {
       await page.goto(url);
       await page.evaluate(() => window.__drawn, undefined, { timeout: 120_000 });
       // The first idle moment after the frame, once the work queued behind it has run.
-      loads[k].push(
-        await page.evaluate(() => new Promise((done) => requestIdleCallback(() => done(performance.now()), { timeout: 2_000 }))),
-      );
+      loads[k].push(await page.evaluate(`(${idle})()`));
+      if (k !== seedAt) {
+        settled[k].push(await page.evaluate(`window.__startWriteDone.then(${idle})`, undefined, { timeout: 120_000 }));
+        longest[k].push(
+          await page.evaluate(() =>
+            Math.max(0, ...window.__longTasks.filter((task) => task.startTime >= window.__frameAt).map((task) => task.duration)),
+          ),
+        );
+      }
       if (after) extras[k].push(await after(page, k));
     }
   }
-  return { medians: loads.map(median), loads, extras };
+  return { medians: loads.map(median), settled: settled.map(median), longest: longest.map((l) => Math.max(...l)), loads, extras };
 }
 
 const channelLink = (page, name) => page.locator(".sidebar .channel-name", { hasText: new RegExp(`^${name}$`) });
@@ -333,7 +362,7 @@ try {
   const small = await pageWith(browser, url, workspace(10));
   for (const entry of big) entry.page = await pageWith(browser, url, entry.state);
   const startupPages = [seedPage, ...big.map((entry) => entry.page)];
-  const startups = await coldLoads(startupPages, url, (page, k) => (k === 0 ? null : startupParse(page)));
+  const startups = await coldLoads(startupPages, url, (page, k) => (k === 0 ? null : startupParse(page)), 0);
   for (const [k, entry] of big.entries()) entry.page = startupPages[k + 1];
   const seedLoad = startups.medians[0];
   await startupPages[0].context().close();
@@ -344,6 +373,8 @@ try {
     const { page } = entry;
     const [loads, parts] = [startups.loads[k + 1], startups.extras[k + 1]];
     entry.load = startups.medians[k + 1];
+    entry.settled = startups.settled[k + 1];
+    entry.longest = startups.longest[k + 1];
     entry.parts = {
       chars: parts[0].chars,
       parse: median(parts.map((part) => part.parse)),
@@ -354,9 +385,19 @@ try {
     await page.context().close();
   }
 
-  console.log(`\nStart-up with the selected conversation drawn (goal: ≤ 1.5× the seed's)`);
-  line(["workspace                                     ", "  start-up    ratio", " entry chars", " parse alone", " the rest"]);
-  line(["seed".padEnd(46), `${ms(seedLoad)} ${times(1)}`, "".padStart(12), "".padStart(12), ""]);
+  console.log(
+    `\nStart-up with the selected conversation drawn (goal: ≤ 1.3× the seed's, and no task over 50 ms after the first frame)`,
+  );
+  line([
+    "workspace                                     ",
+    "  start-up    ratio",
+    " entry chars",
+    " parse alone",
+    " the rest",
+    "  settled",
+    " longest task after the frame",
+  ]);
+  line(["seed".padEnd(46), `${ms(seedLoad)} ${times(1)}`, "".padStart(12), "".padStart(12), "".padStart(9), "".padStart(9), ""]);
   for (const entry of big) {
     line([
       entry.name.padEnd(46),
@@ -364,6 +405,8 @@ try {
       String(entry.parts.chars).padStart(12),
       ms(entry.parts.parse).padStart(12),
       ms(entry.parts.rest),
+      ms(entry.settled),
+      `${ms(entry.longest)} (of ${LOADS} loads)`,
     ]);
   }
 
@@ -383,7 +426,9 @@ try {
   }
   console.log(
     "\nparse alone: JSON.parse of the entry, measured right after a load. The rest: each load less its parse, which is" +
-      "\nmostly loading the page and the first render.",
+      "\nmostly loading the page and the first render. settled: until the store's start-up write of the workspace it" +
+      "\nread (made in slices after the first frame) is done and the page is idle. longest task: the longest of the" +
+      "\npage's tasks over 50 ms from the first frame to settled, over all loads (0: none).",
   );
 } finally {
   await browser.close();

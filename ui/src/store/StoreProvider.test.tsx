@@ -303,11 +303,16 @@ describe("useStore with a selector", () => {
 });
 
 describe("createStore", () => {
-  /** A deferral that runs its tasks only when told. */
+  /** A deferral that runs its tasks only when told, and then those they defer in turn. */
   function manualDeferral() {
     const tasks: (() => void)[] = [];
     const defer: Deferral = (task) => void tasks.push(task);
-    return { defer, runAll: () => tasks.splice(0).forEach((task) => task()) };
+    return {
+      defer,
+      runAll: () => {
+        for (let task = tasks.shift(); task; task = tasks.shift()) task();
+      },
+    };
   }
   const entry = (state: WorkspaceState) => JSON.stringify(state, null, 1);
 
@@ -332,6 +337,68 @@ describe("createStore", () => {
     runAll();
     expect(store.getSaveStatus()).toEqual({ saved: false, lastSavedAt: null });
     expect(listener).toHaveBeenCalledTimes(1);
+  });
+
+  describe("with a big workspace in the entry", () => {
+    const big = (): WorkspaceState => {
+      const seed = createSeedState();
+      const messages = Array.from({ length: 5000 }, (_, i) => ({ id: `m_${i}`, authorId: "u_odile", text: `note ${i}`, ts: i }));
+      return { ...seed, messages: { ...seed.messages, "channel:c_general": messages } };
+    };
+    // A clock that moves on 5 ms with every reading, so that each task has room for two steps.
+    const ticking = () => {
+      let now = 0;
+      return vi.spyOn(performance, "now").mockImplementation(() => (now += 5));
+    };
+    /** A deferral that counts its tasks and runs them one at a time when told. */
+    function steppedDeferral() {
+      const tasks: (() => void)[] = [];
+      let ran = 0;
+      const defer: Deferral = (task) => void tasks.push(task);
+      const runOne = () => {
+        ran++;
+        tasks.shift()?.();
+      };
+      return {
+        defer,
+        runOne,
+        runAll: () => {
+          while (tasks.length > 0) runOne();
+        },
+        ran: () => ran,
+      };
+    }
+
+    it.each<[string, (state: WorkspaceState) => string, number]>([
+      ["the text it would write, and sets nothing", (state) => storedText(state), 0],
+      ["another text, and sets its own", entry, 1],
+    ])("makes the start-up write a slice a task when the entry holds %s", (_case, text, expectedWrites) => {
+      const clock = ticking();
+      const state = big();
+      const { storage, writes, stored } = recordingStorage(text(state));
+      const { defer, runAll, ran } = steppedDeferral();
+      const store = createStore(storage, defer);
+      runAll();
+      clock.mockRestore();
+      // At least one task for every two runs of the long conversation.
+      expect(ran()).toBeGreaterThanOrEqual(5000 / 256 / 2);
+      expect(writes).toHaveLength(expectedWrites);
+      expect(stored()).toEqual(state);
+      expect(store.getSaveStatus().saved).toBe(true);
+    });
+
+    it("drops the rest of the start-up write when a change writes between its slices", () => {
+      const clock = ticking();
+      const { storage, writes, stored } = recordingStorage(entry(big()));
+      const { defer, runOne, runAll } = steppedDeferral();
+      const store = createStore(storage, defer);
+      runOne();
+      store.dispatch({ type: "switchUser", userId: "u_odile" });
+      runAll();
+      clock.mockRestore();
+      expect(writes).toHaveLength(1);
+      expect(stored()!.currentUserId).toBe("u_odile");
+    });
   });
 
   it("writes a new seed at once, without waiting", () => {

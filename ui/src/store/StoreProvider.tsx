@@ -9,8 +9,8 @@ import { createStore, type SaveStatus, type Store } from "./store";
 interface StoreHandle {
   store: Store;
   operations: StoreOperations;
-  /** The store's start-up write of a workspace read from its entry; null for a new seed, written at once. */
-  startWrite: (() => void) | null;
+  /** Lets the store's deferred work (the start-up write of a workspace read from its entry) start. */
+  release(): void;
 }
 
 const StoreContext = createContext<StoreHandle | null>(null);
@@ -19,9 +19,17 @@ const StoreContext = createContext<StoreHandle | null>(null);
 export function StoreProvider({ children }: { children: ReactNode }) {
   const { storage, storageHealth } = usePlatform();
   const [handle] = useState<StoreHandle>(() => {
-    let startWrite: (() => void) | null = null;
-    const store = createStore(storage, (task) => (startWrite = task), storageHealth);
-    return { store, operations: createOperations(store), startWrite };
+    // Deferred work waits for an idle moment only once the views' first
+    // render is committed, so that it never holds back that first frame.
+    let released = false;
+    const held: (() => void)[] = [];
+    const defer = (task: () => void) => (released ? whenIdle(task) : void held.push(task));
+    const release = () => {
+      released = true;
+      held.splice(0).forEach(whenIdle);
+    };
+    const store = createStore(storage, defer, storageHealth);
+    return { store, operations: createOperations(store), release };
   });
   // A stored workspace that could not be read while the host saw a fault may
   // be readable once the fault is gone: the page reads it again from the start.
@@ -32,13 +40,8 @@ export function StoreProvider({ children }: { children: ReactNode }) {
       }),
     [storageHealth, handle],
   );
-  // The write waits for an idle moment only once the views' first render is
-  // committed, so that it never holds back that first frame: for a big
-  // workspace it costs as much as the rest of the start-up. (A second run of
-  // the effect finds the write made or waiting, and adds nothing.)
-  useEffect(() => {
-    if (handle.startWrite) whenIdle(handle.startWrite);
-  }, [handle]);
+  // (A second run of the effect finds nothing held, and adds nothing.)
+  useEffect(() => handle.release(), [handle]);
   return <StoreContext.Provider value={handle}>{children}</StoreContext.Provider>;
 }
 

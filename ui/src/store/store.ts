@@ -8,6 +8,8 @@ import { frozenOutsideProduction } from "./freeze";
 import type { WorkspaceState } from "./model";
 import { readStoredState, saveState } from "./persistence";
 import { applyAction } from "./reducer";
+import { storedTextSteps } from "./storedTextCache";
+import { advance } from "./timeSlices";
 
 /** The outcome of the latest write of the state. */
 export interface SaveStatus {
@@ -29,7 +31,7 @@ export interface Store {
   subscribe(listener: () => void): () => void;
 }
 
-/** Runs a task later, once the page is free; the store's start-up write of a loaded workspace waits on it. */
+/** Runs a task later, once the page is free; each slice of the store's start-up write of a loaded workspace waits on it. */
 export type Deferral = (task: () => void) => void;
 
 const runNow: Deferral = (task) => task();
@@ -37,10 +39,11 @@ const runNow: Deferral = (task) => task();
 /**
  * The store over the workspace in `storage`. Right after it exists, the state
  * in use is written once: a new seed at once, so that an unusable entry is
- * replaced straight away; a workspace read from the entry through `defer`,
- * since it only writes back what the entry holds and, for a big workspace,
- * costs as much as the rest of the start-up. A change made before then
- * writes the whole state itself and the start-up write is dropped.
+ * replaced straight away; a workspace read from the entry later, since it
+ * only writes back what the entry holds and, for a big workspace, costs as
+ * much as the rest of the start-up. Its text is made in slices, each through
+ * `defer`, and then set only if it differs from the entry's. A change made
+ * before then writes the whole state itself and the start-up write is dropped.
  *
  * With the desktop host's `health` report, two more rules hold. When the host
  * says a workspace is stored but the entry could not be read, the seed is
@@ -92,12 +95,21 @@ export function createStore(storage: KeyValueStore, defer: Deferral = runNow, he
   // The entry's text until the start-up write or a change's write is made;
   // it is let go then, as it may run to megabytes.
   let entryText = loaded.entryText;
+  let textSteps: Iterator<void> | null = null;
   const startWrite = () => {
     if (entryText === null) return;
+    textSteps ??= storedTextSteps(state, storage.counting);
+    if (!advance(textSteps)) {
+      defer(startWrite);
+      return;
+    }
+    textSteps = null;
     const text = entryText;
     entryText = null;
     const before = saveStatus;
     save(text);
+    // The benchmarks time a start-up to here.
+    performance.mark?.("murmurel:start-up-write");
     if (saveStatus !== before) notify();
   };
   if (entryText === null) save();

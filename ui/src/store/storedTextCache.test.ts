@@ -6,7 +6,7 @@ import type { Message, WorkspaceState } from "./model";
 import { storedText } from "../../test/plainPersistence";
 import { applyAction } from "./reducer";
 import { createSeedState } from "./seed";
-import { assembledStoredText } from "./storedTextCache";
+import { assembledStoredText, storedTextSteps } from "./storedTextCache";
 import { seededRandom } from "../../test/seededRandom";
 
 // Texts that move the Latin-1 engine between its forms: plain ASCII, Latin-1,
@@ -182,5 +182,50 @@ describe("assembledStoredText", () => {
     const state = make(createSeedState());
     expect(() => JSON.stringify(state)).toThrow(error);
     expect(() => assembledStoredText(state)).toThrow(error);
+  });
+});
+
+describe("storedTextSteps", () => {
+  const takeAll = (steps: Iterator<void>) => {
+    let taken = 0;
+    while (!steps.next().done) taken++;
+    return taken;
+  };
+
+  it.each(["utf16", "latin1"] as const)("leave the text unchanged for every starting state under %s counting", (counting) => {
+    for (const [name, state] of startingStates()) {
+      takeAll(storedTextSteps(state, counting));
+      expect({ name, same: assembledStoredText(state, counting) === storedText(state, counting) }).toEqual({ name, same: true });
+    }
+  });
+
+  it("take a long conversation a run at a time, and nothing more once its text is kept", () => {
+    const messages = Array.from({ length: 3000 }, (_, i): Message => ({ id: `m_${i}`, authorId: "u_x", text: `t\u00e9 ${i}`, ts: i }));
+    const state = { ...createSeedState(), messages: { "channel:c_general": messages } };
+    expect(takeAll(storedTextSteps(state, "latin1"))).toBeGreaterThanOrEqual(3000 / 256);
+    expect(takeAll(storedTextSteps(state, "latin1"))).toBe(0);
+  });
+
+  it.each<[string, (state: WorkspaceState) => WorkspaceState]>([
+    ["a value with its own toJSON", (state) => ({ ...state, users: [{ toJSON: () => "me" } as never] })],
+    [
+      "a cycle in a message",
+      (state) => {
+        const message: Record<string, unknown> = { id: "m" };
+        message.self = message;
+        return { ...state, messages: { x: [message as never] } };
+      },
+    ],
+  ])("end early on %s, leaving the assembled text to meet it", (_name, make) => {
+    const state = make(createSeedState());
+    expect(() => takeAll(storedTextSteps(state))).not.toThrow();
+    let expected: string | Error;
+    try {
+      expected = storedText(state);
+    } catch (error) {
+      expected = error as Error;
+    }
+    if (typeof expected === "string") expect(assembledStoredText(state)).toBe(expected);
+    else expect(() => assembledStoredText(state)).toThrow(expected.message);
   });
 });

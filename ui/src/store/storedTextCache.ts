@@ -161,12 +161,15 @@ function namePiece(name: string): Piece {
   return piece;
 }
 
+/** How each collection shape splits its members, for `pieceSteps`. */
+const memberShapes = new Map<Shape, (key: string) => Shape>();
+
 /**
  * An array or plain object whose text joins the pieces of its elements or
  * members, each split as `shapeOf(key)` says; anything else is a leaf.
  */
 function collection(shapeOf: (key: string) => Shape): Shape {
-  return (value) => {
+  const shape: Shape = (value) => {
     if (!isPlainContainer(value)) return leaf(value);
     const kept = pieces.get(value);
     if (kept) return kept;
@@ -195,6 +198,8 @@ function collection(shapeOf: (key: string) => Shape): Shape {
     pieces.set(value, piece);
     return piece;
   };
+  memberShapes.set(shape, shapeOf);
+  return shape;
 }
 
 const records = collection(() => leaf);
@@ -210,6 +215,51 @@ function latin1Of(piece: Piece): string {
         : narrowed(piece.wide > 0 ? escapeBeyondLatin1(piece.text) : piece.text);
   }
   return piece.latin1;
+}
+
+/**
+ * Makes and keeps the pieces of `value` as `shape(value)` would, one run of a
+ * list a step, innermost first, so that the call that follows only joins.
+ */
+function* pieceSteps(value: unknown, shape: Shape): Generator<void, void> {
+  const shapeOf = memberShapes.get(shape);
+  if (!shapeOf || !isPlainContainer(value) || pieces.has(value)) return;
+  if (Array.isArray(value)) {
+    const inner = shapeOf("");
+    for (let start = 0; start < value.length; start += RUN) {
+      const end = Math.min(start + RUN, value.length);
+      for (let i = start; i < end; i++) yield* pieceSteps(value[i], inner);
+      runPiece(value, start, end, inner);
+      yield;
+    }
+  } else {
+    for (const key of Object.keys(value)) yield* pieceSteps(value[key], shapeOf(key));
+  }
+  shape(value);
+}
+
+/** Makes the Latin-1 forms under `piece`, one leaf a step. */
+function* latin1Steps(piece: Piece): Generator<void, void> {
+  if (piece.latin1 !== undefined) return;
+  if (piece.parts) for (const part of piece.parts) yield* latin1Steps(part);
+  latin1Of(piece);
+  if (!piece.parts) yield;
+}
+
+/**
+ * The work of `assembledStoredText(state, counting)` in small steps, each a
+ * run of a list or so: once they are all taken, that call only joins kept
+ * texts. A state it cannot split ends the steps early and is left to that
+ * call, which meets the same value and deals with it.
+ */
+export function* storedTextSteps(state: WorkspaceState, counting: StorageCounting = "utf16"): Generator<void, void> {
+  try {
+    yield* pieceSteps(state, stateShape);
+    const whole = stateShape(state);
+    if (whole && counting === "latin1" && escapingPays(whole.wide, whole.text.length)) yield* latin1Steps(whole);
+  } catch {
+    return;
+  }
 }
 
 /**
