@@ -13,11 +13,10 @@
 // Before: text read back from storage is held in 16 bits, and the app used to
 // write its re-serialisation as it was; the largest such text the engine
 // takes, measured in the page after a restart.
-import { spawn } from "node:child_process";
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { createInterface } from "node:readline";
+import { Host as DriverHost } from "./driver.mjs";
 
 const KEY = "murmurel.state.v4";
 // A separate entry, written small and read back after a restart: the app never
@@ -25,82 +24,11 @@ const KEY = "murmurel.state.v4";
 const READ_BACK_KEY = "murmurel.capacity.read-back";
 const PHOTO_BYTES = 2_097_152;
 const PHOTO_CHARS = "data:image/png;base64,".length + 4 * Math.ceil(PHOTO_BYTES / 3);
-const SETTLE_MS = 2000; // a large write can be lost when the process quits at once
-const REPLY_MS = 120_000;
 
 const [driver, resolutionArg] = process.argv.slice(2);
 const resolution = Number(resolutionArg ?? 500);
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const homes = [];
-
-/** One driver process with its own data folders, spoken to line by line. */
-class Host {
-  constructor(home) {
-    this.child = spawn(driver, [], {
-      env: { ...process.env, XDG_DATA_HOME: join(home, "data"), XDG_CACHE_HOME: join(home, "cache") },
-      stdio: ["pipe", "pipe", "ignore"],
-    });
-    this.nextId = 1;
-    this.waiting = new Map();
-    this.loaded = new Promise((resolve) => (this.onLoaded = resolve));
-    this.exited = new Promise((resolve) => this.child.on("exit", resolve));
-    this.child.stdin.on("error", () => {}); // a host that died answers nothing; the reply times out
-    createInterface({ input: this.child.stdout }).on("line", (line) => {
-      let message;
-      try {
-        message = JSON.parse(line);
-      } catch {
-        return; // not a protocol line
-      }
-      if (message.event === "loaded") this.onLoaded();
-      const reply = this.waiting.get(message.id);
-      if (reply) {
-        this.waiting.delete(message.id);
-        reply(message);
-      }
-    });
-  }
-
-  static async start(home) {
-    const host = new Host(home);
-    await withTimeout(host.loaded, "the page did not load");
-    const rendered = await host.eval(`
-      for (let i = 0; i < 600; i++) {
-        if (document.getElementById("root")?.childElementCount > 0) return true;
-        await new Promise((resolve) => setTimeout(resolve, 50));
-      }
-      return false;`);
-    if (rendered !== true) throw new Error("the interface did not render");
-    return host;
-  }
-
-  request(fields) {
-    const id = this.nextId++;
-    const reply = new Promise((resolve) => this.waiting.set(id, resolve));
-    this.child.stdin.write(JSON.stringify({ id, ...fields }) + "\n");
-    return withTimeout(reply, `no reply to ${fields.op}`);
-  }
-
-  async eval(script) {
-    const reply = await this.request({ op: "eval", script });
-    if (!reply.ok) throw new Error(`script failed: ${reply.error}`);
-    return reply.value;
-  }
-
-  async quit({ settle = true } = {}) {
-    if (this.child.exitCode !== null || this.child.signalCode !== null) return;
-    if (settle) await sleep(SETTLE_MS);
-    await this.request({ op: "quit" }).catch(() => {});
-    this.child.stdin.end();
-    await withTimeout(this.exited, "the host did not exit").catch(() => this.child.kill("SIGKILL"));
-  }
-}
-
-function withTimeout(promise, what, ms = REPLY_MS) {
-  let timer;
-  const late = new Promise((_, reject) => (timer = setTimeout(() => reject(new Error(what)), ms)));
-  return Promise.race([promise, late]).finally(() => clearTimeout(timer));
-}
+const Host = { start: (home) => DriverHost.start(driver, home) };
 
 function freshHome() {
   const home = mkdtempSync(join(tmpdir(), "murmurel-capacity-"));
