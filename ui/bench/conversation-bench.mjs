@@ -101,7 +101,7 @@ function workspace(selected, others = 0, rest = 0, fresh = false) {
 //    __frameAt is then the start of that frame.
 //  __longTasks: the page's tasks over 50 ms (Chromium's long task entries).
 //  __startWriteDone: resolves with the time the store's start-up write of the
-//    workspace it read is done (its "murmurel:start-up-write" mark).
+//    workspace it read is done (its "murmurel:sliced-write" mark).
 //  __measure(root, act): runs act, resolves with the time to the first DOM
 //    change under root and to the frame after it.
 const HELPERS = `
@@ -125,7 +125,7 @@ window.__longTasks = [];
 new PerformanceObserver((list) => window.__longTasks.push(...list.getEntries())).observe({ type: "longtask" });
 window.__startWriteDone = new Promise((resolve) => {
   new PerformanceObserver((list, observer) => {
-    const mark = list.getEntriesByName("murmurel:start-up-write")[0];
+    const mark = list.getEntriesByName("murmurel:sliced-write")[0];
     if (!mark) return;
     observer.disconnect();
     resolve(mark.startTime);

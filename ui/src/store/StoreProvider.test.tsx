@@ -340,9 +340,9 @@ describe("createStore", () => {
   });
 
   describe("with a big workspace in the entry", () => {
-    const big = (): WorkspaceState => {
+    const big = (length = 5000): WorkspaceState => {
       const seed = createSeedState();
-      const messages = Array.from({ length: 5000 }, (_, i) => ({ id: `m_${i}`, authorId: "u_odile", text: `note ${i}`, ts: i }));
+      const messages = Array.from({ length }, (_, i) => ({ id: `m_${i}`, authorId: "u_odile", text: `note ${i}`, ts: i }));
       return { ...seed, messages: { ...seed.messages, "channel:c_general": messages } };
     };
     // A clock that moves on 5 ms with every reading, so that each task has room for two steps.
@@ -385,6 +385,42 @@ describe("createStore", () => {
       expect(writes).toHaveLength(expectedWrites);
       expect(stored()).toEqual(state);
       expect(store.getSaveStatus().saved).toBe(true);
+    });
+
+    it("writes a big replacement a slice a task after showing it, and a small one at once", () => {
+      const clock = ticking();
+      const { storage, writes, stored } = recordingStorage();
+      const { defer, runAll, ran } = steppedDeferral();
+      const store = createStore(storage, defer);
+      const listener = vi.fn();
+      store.subscribe(listener);
+      const small = { ...createSeedState(), currentUserId: "u_odile" };
+      store.dispatch({ type: "replaceState", state: small });
+      expect([writes.length, stored()]).toEqual([2, small]);
+      const state = big(20_000);
+      store.dispatch({ type: "replaceState", state });
+      expect(store.getState()).toBe(state);
+      expect(writes).toHaveLength(2);
+      runAll();
+      clock.mockRestore();
+      expect(ran()).toBeGreaterThanOrEqual((20_000 / 256 - 16) / 2);
+      expect([writes.length, stored()]).toEqual([3, state]);
+      // Each replacement, then the save status the finished write brings.
+      expect(listener).toHaveBeenCalledTimes(3);
+    });
+
+    it("drops the rest of a replacement's write when a change writes between its slices", () => {
+      const clock = ticking();
+      const { storage, writes, stored } = recordingStorage();
+      const { defer, runAll } = steppedDeferral();
+      const store = createStore(storage, defer);
+      store.dispatch({ type: "replaceState", state: big(20_000) });
+      store.dispatch({ type: "switchUser", userId: "u_odile" });
+      runAll();
+      clock.mockRestore();
+      expect(writes).toHaveLength(2);
+      expect(stored()).toEqual(store.getState());
+      expect(stored()!.currentUserId).toBe("u_odile");
     });
 
     it("drops the rest of the start-up write when a change writes between its slices", () => {

@@ -9,7 +9,7 @@ import type { WorkspaceState } from "./model";
 import { readStoredState, saveState } from "./persistence";
 import { applyAction } from "./reducer";
 import { storedTextSteps } from "./storedTextCache";
-import { advance } from "./timeSlices";
+import { advance, SLICE_MS } from "./timeSlices";
 
 /** The outcome of the latest write of the state. */
 export interface SaveStatus {
@@ -31,10 +31,24 @@ export interface Store {
   subscribe(listener: () => void): () => void;
 }
 
-/** Runs a task later, once the page is free; each slice of the store's start-up write of a loaded workspace waits on it. */
+/** Runs a task later, once the page is free; each slice of a write made in slices waits on it. */
 export type Deferral = (task: () => void) => void;
 
 const runNow: Deferral = (task) => task();
+
+/**
+ * The steps (runs of up to 256 records) a replacement's first slice takes
+ * whatever the clock says: a workspace this small is written with the change
+ * that brings it, as every other change is.
+ */
+const STEPS_AT_ONCE = 16;
+
+/** A write of the whole state whose text is made a slice at a time. */
+interface SlicedWrite {
+  /** The text the entry is known to hold: not set again when the state's text is the same. */
+  readonly entryHolds?: string;
+  steps?: Iterator<void>;
+}
 
 /**
  * The store over the workspace in `storage`. Right after it exists, the state
@@ -42,8 +56,10 @@ const runNow: Deferral = (task) => task();
  * replaced straight away; a workspace read from the entry later, since it
  * only writes back what the entry holds and, for a big workspace, costs as
  * much as the rest of the start-up. Its text is made in slices, each through
- * `defer`, and then set only if it differs from the entry's. A change made
- * before then writes the whole state itself and the start-up write is dropped.
+ * `defer`, and then set only if it differs from the entry's. A replacement
+ * of the whole state (an import) is written the same way, its first slice at
+ * once, so a big one never holds the page for one long task. A change made
+ * before such a write is done writes the whole state itself and drops it.
  *
  * With the desktop host's `health` report, two more rules hold. When the host
  * says a workspace is stored but the entry could not be read, the seed is
@@ -80,6 +96,8 @@ export function createStore(storage: KeyValueStore, defer: Deferral = runNow, he
   const notify = () => {
     for (const listener of listeners) listener();
   };
+  // The write being made in slices, if any; a change's own write drops it.
+  let sliced: SlicedWrite | null = null;
   health?.subscribe(() => {
     const next = health.current().fault;
     if (next === hostFault) return;
@@ -87,33 +105,31 @@ export function createStore(storage: KeyValueStore, defer: Deferral = runNow, he
     if (holding) saveStatus = failed(hostFault ?? "unreadable");
     else if (hostFault) saveStatus = failed(hostFault);
     else {
-      entryText = null;
+      sliced = null;
       save();
     }
     notify();
   });
-  // The entry's text until the start-up write or a change's write is made;
-  // it is let go then, as it may run to megabytes.
-  let entryText = loaded.entryText;
-  let textSteps: Iterator<void> | null = null;
-  const startWrite = () => {
-    if (entryText === null) return;
-    textSteps ??= storedTextSteps(state, storage.counting);
-    if (!advance(textSteps)) {
-      defer(startWrite);
+  const writeSlices = (job: SlicedWrite, first = false) => {
+    if (sliced !== job) return;
+    job.steps ??= storedTextSteps(state, storage.counting);
+    if (!advance(job.steps, SLICE_MS, first ? STEPS_AT_ONCE : 1)) {
+      defer(() => writeSlices(job));
       return;
     }
-    textSteps = null;
-    const text = entryText;
-    entryText = null;
+    sliced = null;
     const before = saveStatus;
-    save(text);
-    // The benchmarks time a start-up to here.
-    performance.mark?.("murmurel:start-up-write");
-    if (saveStatus !== before) notify();
+    save(job.entryHolds);
+    // The benchmarks time a start-up or an import to here.
+    performance.mark?.("murmurel:sliced-write");
+    if (!first && saveStatus !== before) notify();
   };
-  if (entryText === null) save();
-  else defer(startWrite);
+  if (loaded.entryText === null) save();
+  else {
+    const startWrite: SlicedWrite = { entryHolds: loaded.entryText };
+    sliced = startWrite;
+    defer(() => writeSlices(startWrite));
+  }
   return {
     getState: () => state,
     getSaveStatus: () => saveStatus,
@@ -121,8 +137,15 @@ export function createStore(storage: KeyValueStore, defer: Deferral = runNow, he
       const next = applyAction(state, action);
       if (next === state) return;
       state = frozenOutsideProduction(next);
-      entryText = null;
-      save();
+      if (action.type === "replaceState") {
+        // A whole new workspace, none of whose text is kept yet: its first
+        // slice is made now, which is all of a small one.
+        sliced = {};
+        writeSlices(sliced, true);
+      } else {
+        sliced = null;
+        save();
+      }
       notify();
     },
     subscribe(listener) {

@@ -28,6 +28,9 @@ describe("initialsOf", () => {
     ["👩‍👩‍👧 family", "👩‍👩‍👧F"],
     ["e\u0301mile zola", "E\u0301Z"],
     ["ña", "ÑA"],
+    // A mark just past the characters taken still belongs to the last of them.
+    ["ab\u0301c", "AB\u0301"],
+    ["x yz\u0301 q\u0301\u0302r", "XQ\u0301\u0302"],
   ])("%j gives %j", (text, expected) => {
     expect(initialsOf(text)).toBe(expected);
   });

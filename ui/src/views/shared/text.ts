@@ -15,10 +15,19 @@ export function textOf(value: unknown): string {
 }
 
 // Initials count user-perceived characters, so a flag, an emoji with a skin
-// tone or a letter with a combining accent is never cut in half.
-const graphemes = new Intl.Segmenter(undefined, { granularity: "grapheme" });
+// tone or a letter with a combining accent is never cut in half. The
+// segmenter is made on first use and asked only when it matters: below
+// U+0300, where the combining marks begin, every code unit of a word (which
+// holds no line break) is a character of its own, and most names are
+// written there. Asking it costs far more than the slice, and a screen of
+// avatars asks it once each.
+let graphemes: Intl.Segmenter | null = null;
+const FROM_U0300 = /[\u0300-\uffff]/;
 
 function firstCharacters(word: string, count: number): string {
+  // One more unit than is taken: it could be a mark joining the last one.
+  if (!FROM_U0300.test(word.slice(0, count + 1))) return word.slice(0, count);
+  graphemes ??= new Intl.Segmenter(undefined, { granularity: "grapheme" });
   let taken = "";
   let left = count;
   for (const { segment } of graphemes.segment(word)) {
