@@ -1,0 +1,193 @@
+// Drives the real window (murmurel_driver's line protocol) to time what a
+// person feels as the workspace grows, each against a small case measured in
+// the same run, the hosts taking turns so that a busy spell of the machine
+// falls on all alike. Called by interface.sh, which provides the display;
+// prints the tables.
+//
+//   node host/bench/interface.mjs DRIVER [loads] [changes]
+//
+// 1. First open: a click in the sidebar on a conversation the page has never
+//    drawn, after a reload, until the frame after the rows change: 10,000
+//    messages against 10. Goal ≤ 1.5×.
+// 2. One change: a send in the open conversation, from the Enter key to the
+//    DOM change (the store's write included), in the 10,000- and the
+//    50,000-message workspace, against (the same send with 10 messages + one
+//    bare setItem of the big entry's size, paced as the app's writes are).
+//    Goal ≤ 1.3×.
+// 3. Memory: what the web process holds with each workspace (PSS and private
+//    memory, after the loads) beyond what it holds with the small one, against
+//    the entry's size. Goal ≤ 6×.
+import { mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { bareSetItemScript } from "../../ui/bench/bareSetItem.mjs";
+import { HELPERS, workspace } from "../../ui/bench/conversationWorkspace.mjs";
+import { Host } from "./driver.mjs";
+
+const [driver, loadsArg, changesArg] = process.argv.slice(2);
+const LOADS = Number(loadsArg ?? 5);
+const CHANGES = Number(changesArg ?? 9);
+const KEY = "murmurel.state.v4";
+
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const mid = sorted.length >> 1;
+  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+};
+const ms = (value) => value.toFixed(1).padStart(8);
+const times = (value) => `${value.toFixed(2)}×`.padStart(7);
+
+// Waits in the page until `condition` (an expression) holds, for up to a minute.
+const until = (condition) => `
+  for (let i = 0; i < 1200; i++) {
+    if (${condition}) return true;
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  throw new Error("timed out waiting for: " + ${JSON.stringify(condition)});`;
+
+const NEXT_FRAME = "await new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));";
+const channelNamed = (name) =>
+  `[...document.querySelectorAll(".sidebar .channel-name")].find((e) => e.textContent === ${JSON.stringify(name)})`;
+const SHOWN = `document.querySelector(".messages .message, .messages .conv-intro")`;
+
+/** Reloads the page and waits until it shows the workspace and has settled. */
+async function reload(host) {
+  await host.eval("window.__benchOldPage = true; setTimeout(() => location.reload(), 0); return true;");
+  // A script the old page was running when it went away is answered with an error: ask the new one.
+  for (let tries = 0; ; tries++) {
+    try {
+      await host.eval(until(`document.readyState === "complete" && !window.__benchOldPage && ${SHOWN}`));
+      break;
+    } catch (error) {
+      if (tries >= 20 || !/no longer reachable/.test(String(error))) throw error;
+    }
+  }
+  await host.eval(`${HELPERS}; ${NEXT_FRAME} ${NEXT_FRAME} return true;`);
+}
+
+/**
+ * Stores `state` as the entry and loads the page over it. Its text is sent
+ * escaped to ASCII, so that the engine holds it at one byte a character as
+ * the app's own writes are held (WebKit charges two for any other string).
+ */
+async function storeAndReload(host, state) {
+  const text = JSON.stringify(state).replace(/[^\x00-\x7f]/g, (unit) => `\\u${unit.charCodeAt(0).toString(16).padStart(4, "0")}`);
+  await host.eval(`localStorage.setItem(${JSON.stringify(KEY)}, ${JSON.stringify(text)}); return true;`);
+  await reload(host);
+}
+
+/** A click on `name` in the sidebar until the frame after the conversation view changed. */
+const openTimed = (name) => `
+  const target = ${channelNamed(name)};
+  if (!target) throw new Error("no conversation ${name}");
+  return (await window.__measure(document.querySelector(".message-view"), () => target.click())).frame;`;
+
+/** A send of `text` in the open conversation, Enter to the DOM change, then a bare setItem when `floor`. */
+const sendTimed = (text, floor) => `
+  const input = document.querySelector(".composer input");
+  Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, ${JSON.stringify(text)});
+  input.dispatchEvent(new Event("input", { bubbles: true }));
+  ${NEXT_FRAME}
+  const { script } = await window.__measure(document.querySelector(".message-view"), () =>
+    input.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true, cancelable: true })));
+  ${NEXT_FRAME}
+  const write = ${floor ? `await ${bareSetItemScript(KEY, 1, false)}` : "0"};
+  return { script, write, chars: localStorage.getItem(${JSON.stringify(KEY)}).length };`;
+
+/** The host's web process: the descendant of `pid` named WebKitWebProcess. */
+function webProcessOf(pid) {
+  const parents = new Map();
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
+      const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+      parents.set(Number(entry), { parent: Number(fields[1]), name: stat.slice(stat.indexOf("(") + 1, stat.lastIndexOf(")")) });
+    } catch {
+      // gone meanwhile
+    }
+  }
+  const descends = (child) => {
+    for (let at = parents.get(child)?.parent; at; at = parents.get(at)?.parent) if (at === pid) return true;
+    return false;
+  };
+  for (const [child, { name }] of parents) if (name.startsWith("WebKitWebProces") && descends(child)) return child;
+  throw new Error(`no web process under ${pid}`);
+}
+
+/** PSS and private memory of a process, in MB. */
+function memoryOf(pid) {
+  const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, "utf8");
+  const kb = (field) => Number(new RegExp(`^${field}:\\s+(\\d+)`, "m").exec(rollup)?.[1] ?? 0);
+  return { pss: kb("Pss") / 1024, uss: (kb("Private_Clean") + kb("Private_Dirty")) / 1024 };
+}
+
+async function main() {
+  const home = mkdtempSync(join(tmpdir(), "murmurel-interface-bench-"));
+  const cases = [
+    { name: "10 messages", state: workspace(10, 0, 0, true), fresh: true },
+    { name: "10,000 messages", state: workspace(10_000, 0, 0, true), fresh: true },
+    { name: "50,000 messages, 200 conversations", state: workspace(10_000, 199, 40_000), fresh: false },
+  ];
+  try {
+    for (const [k, entry] of cases.entries()) {
+      entry.host = await Host.start(driver, join(home, String(k)));
+      await storeAndReload(entry.host, entry.state);
+      entry.opens = [];
+      entry.sends = [];
+    }
+    // First opens: a reload, then the click; the hosts take turns.
+    for (let i = 0; i < LOADS; i++) {
+      for (const entry of cases.filter((c) => c.fresh)) {
+        await reload(entry.host);
+        entry.opens.push(await entry.host.eval(openTimed("fresh")));
+      }
+    }
+    // Sends in the conversation shown, each big case's followed by a bare setItem.
+    for (let i = 0; i < CHANGES; i++) {
+      for (const [k, entry] of cases.entries()) {
+        entry.sends.push(await entry.host.eval(sendTimed(`bench send ${i}`, k > 0)));
+      }
+    }
+    for (const entry of cases) entry.memory = memoryOf(webProcessOf(entry.host.child.pid));
+
+    const [small, ...big] = cases;
+    console.log(`== The real window: first open, one change and memory as the workspace grows (medians, ms) ==`);
+    console.log(`\nFirst open of a never-drawn conversation, click to the frame after (${LOADS} loads; goal ≤ 1.5×)`);
+    console.log(`${"".padEnd(36)} ${"open".padStart(8)}   ratio`);
+    const smallOpen = median(small.opens);
+    for (const entry of cases.filter((c) => c.fresh)) {
+      const open = median(entry.opens);
+      console.log(`${entry.name.padEnd(36)} ${ms(open)} ${times(open / smallOpen)}`);
+    }
+    console.log(`\nOne send, Enter to the DOM change with the write (${CHANGES} each; goal ≤ 1.3× the 10-message send + a bare setItem)`);
+    console.log(`${"".padEnd(36)} ${"send".padStart(8)} ${"10-msg".padStart(8)} ${"setItem".padStart(8)}   ratio`);
+    const smallSend = median(small.sends.map((s) => s.script));
+    for (const entry of big) {
+      const send = median(entry.sends.map((s) => s.script));
+      const write = median(entry.sends.map((s) => s.write));
+      console.log(`${entry.name.padEnd(36)} ${ms(send)} ${ms(smallSend)} ${ms(write)} ${times(send / (smallSend + write))}`);
+    }
+    console.log(`\nThe web process's memory beyond the 10-message workspace's, against the entry (MB; goal ≤ 6×)`);
+    console.log(`${"".padEnd(36)} ${"entry".padStart(8)} ${"PSS".padStart(8)} ${"growth".padStart(8)}   ratio ${"USS".padStart(8)} ${"growth".padStart(8)}   ratio`);
+    const entryMb = (entry) => entry.sends.at(-1).chars / 1e6;
+    for (const entry of cases) {
+      const pss = entry.memory.pss - small.memory.pss;
+      const uss = entry.memory.uss - small.memory.uss;
+      const size = entryMb(entry);
+      console.log(
+        `${entry.name.padEnd(36)} ${ms(size)} ${ms(entry.memory.pss)} ${ms(pss)} ${entry === small ? "".padStart(7) : times(pss / size)}` +
+          ` ${ms(entry.memory.uss)} ${ms(uss)} ${entry === small ? "" : times(uss / size)}`,
+      );
+    }
+    console.log("\nThe entry is counted at one byte a character, as WebKit holds it (Latin-1).");
+  } finally {
+    for (const entry of cases) await entry.host?.quit({ settle: false });
+    rmSync(home, { recursive: true, force: true });
+  }
+}
+
+main().catch((error) => {
+  console.error(error);
+  process.exit(1);
+});

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Host benchmark: the first open of a big conversation, one change and the web
+# process's memory in the real window as the workspace grows, each against a
+# small case measured in the same run; prints the ratios (see interface.mjs).
+#
+# Usage: host/bench/interface.sh [loads] [changes]   (default 5 and 9; needs a built tree)
+# Without a display it runs itself under Xvfb.
+set -euo pipefail
+# MURMUREL_BUILD_DIR: a build tree of its own (default build/).
+source "$(dirname "${BASH_SOURCE[0]}")/bench_env.sh"
+loads=${1:-5}
+changes=${2:-9}
+run_under_display "$@"
+
+driver=${MURMUREL_DRIVER:-$build/murmurel_driver}
+[ -x "$driver" ] || { echo "missing $driver: run scripts/build first" >&2; exit 1; }
+uptime
+exec timeout 1800 node "$root/host/bench/interface.mjs" "$driver" "$loads" "$changes"
