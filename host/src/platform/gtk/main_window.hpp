@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "common/gobject_ptr.hpp"
+#include "desktop_font_style.hpp"
 #include "platform/platform.hpp"
 #include "save_panel.hpp"
 #include "window_controls.hpp"
@@ -70,6 +71,7 @@ class GtkMainWindow final : public MainWindow {
   glib::GObjectPtr<WebKitUserContentManager> content_;
   glib::GObjectPtr<WebKitWebContext> context_;
   std::unique_ptr<WindowControls> controls_;
+  std::unique_ptr<DesktopFontStyle> desktop_font_;
   SavePanel::Owner panels_;
   glib::GObjectPtr<GCancellable> replies_;  // cancelled when the window goes
   glib::GObjectPtr<GFileMonitor> folder_monitor_;
