@@ -284,6 +284,10 @@ export function assembledStoredText(state: WorkspaceState, counting: StorageCoun
     return encodeForStorage(JSON.stringify(state), counting);
   }
   if (whole === undefined) throw new TypeError("the state has no JSON text");
+  // The state's own piece is let go: a change makes a new state, so it is
+  // never joined again, and once the engine has flattened its text for the
+  // write it would hold a whole copy of the entry while the state is current.
+  pieces.delete(state);
   if (counting === "utf16") return whole.text;
   // As `encodeForStorage` chooses. Every piece is then
   // already 8-bit, and WebKitGTK keeps a join or rope of 8-bit strings in 8
