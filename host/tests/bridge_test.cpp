@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <string>
@@ -343,6 +348,101 @@ TEST_F(BridgeTest, NoDamagedCallStaysUnanswered) {
   }
   EXPECT_TRUE(window_.panels.empty());
 }
+
+// A call whose text came apart from its JSON (the page's bridge does this for
+// a long text): the JSON names the argument in "attached".
+struct AttachedCase {
+  const char* name;
+  Json header;                          // the call's JSON; id 7
+  std::optional<std::string> attached;  // nullopt: posted through the channel
+  std::string expected_error;           // empty: the text is written whole
+};
+
+void PrintTo(const AttachedCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class AttachedText : public BridgeTest, public ::testing::WithParamInterface<AttachedCase> {};
+
+Json attached_call(const std::string& key = kKey) {
+  return Json{{"id", 7},
+              {"name", "write_file"},
+              {"args", {{"path", "@TARGET@"}}},
+              {"key", key},
+              {"attached", "contents"}};
+}
+
+TEST_P(AttachedText, BecomesItsArgumentOrIsRefused) {
+  const AttachedCase& c = GetParam();
+  const std::filesystem::path target =
+      std::filesystem::temp_directory_path() / ("murmurel-attached-" + std::to_string(::getpid()));
+  std::filesystem::remove(target);
+  Json header = c.header;
+  if (header.contains("args") && header["args"].is_object()) header["args"]["path"] = target;
+  const std::string message = header.dump();
+  if (c.attached) {
+    bridge_.receive(message, *c.attached, CallOrigin{"main", kOwnPage}, window_,
+                    [this](std::string reply) { replies_.push_back(Json::parse(reply)); });
+  } else {
+    send(message);
+  }
+  ASSERT_EQ(replies_.size(), 1u);
+  EXPECT_EQ(replies_[0]["id"], 7);
+  if (c.expected_error.empty()) {
+    EXPECT_EQ(replies_[0]["ok"], true) << replies_[0].dump();
+    std::ifstream in(target, std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(written, *c.attached);
+  } else {
+    EXPECT_EQ(replies_[0]["error"], c.expected_error);
+    EXPECT_FALSE(std::filesystem::exists(target));
+  }
+  std::filesystem::remove(target);
+}
+
+// Long enough to take several reads and the parser's fast paths; multi-byte
+// characters, quotes, line feeds and NUL bytes stay as they are (no escaping).
+std::string long_text() {
+  std::string text;
+  const std::string unit = std::string("Caf\xc3\xa9 \xe2\x80\x94 \"x\"\n\xf0\x9f\x93\x88") + '\0';
+  while (text.size() < (3u << 20)) text += unit;
+  return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bridge, AttachedText,
+    ::testing::Values(AttachedCase{"LongText", attached_call(), long_text(), ""},
+                      AttachedCase{"EmptyText", attached_call(), "", ""},
+                      AttachedCase{"ReplacesAMemberOfTheSameName",
+                                   [] {
+                                     Json header = attached_call();
+                                     header["args"]["contents"] = "from the JSON";
+                                     return header;
+                                   }(),
+                                   "attached", ""},
+                      AttachedCase{"NotUtf8", attached_call(), "caf\xe9",
+                                   "invalid call: the attached text is not valid UTF-8"},
+                      AttachedCase{"LoneSurrogateAsUtf8", attached_call(), "\xed\xa0\x80",
+                                   "invalid call: the attached text is not valid UTF-8"},
+                      AttachedCase{"WrongKey", attached_call("ffffffffffffffffffffffffffffffff"),
+                                   "text", "Command write_file not allowed by ACL"},
+                      AttachedCase{"NamesNoArgument",
+                                   [] {
+                                     Json header = attached_call();
+                                     header.erase("attached");
+                                     return header;
+                                   }(),
+                                   "text", "invalid call: the attached text names no argument"},
+                      AttachedCase{"NameIsNotText",
+                                   [] {
+                                     Json header = attached_call();
+                                     header["attached"] = 1;
+                                     return header;
+                                   }(),
+                                   "text", "invalid call: the attached text names no argument"},
+                      AttachedCase{"TextMissing", attached_call(), std::nullopt,
+                                   "invalid call: the attached text is missing"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BridgeTest, ReplyScriptIsPlainAsciiAndCarriesTheReply) {
   std::string raw;

@@ -21,8 +21,15 @@ std::string json_type_name(const Json& value) {
   return value.type_name();
 }
 
+// GLib counts a NUL byte as invalid; in a text it is the character U+0000.
 bool is_valid_utf8(std::string_view text) {
-  return g_utf8_validate_len(text.data(), text.size(), nullptr);
+  for (;;) {
+    const std::size_t nul = text.find('\0');
+    const std::string_view part = text.substr(0, nul);
+    if (!g_utf8_validate_len(part.data(), part.size(), nullptr)) return false;
+    if (nul == std::string_view::npos) return true;
+    text.remove_prefix(nul + 1);
+  }
 }
 
 // Reads a message that is not well-formed JSON (a lone surrogate escape,
@@ -150,7 +157,8 @@ std::string invalid_args_text(std::string_view key, std::string_view command,
          "`: " + std::string(what);
 }
 
-Result<std::string> string_arg(const Json& args, std::string_view key, std::string_view command) {
+Result<std::string_view> string_arg(const Json& args, std::string_view key,
+                                    std::string_view command) {
   const auto it = args.find(key);
   if (it == args.end()) {
     return fail(invalid_args_text(key, command, "missing required key " + std::string(key)));
@@ -159,7 +167,7 @@ Result<std::string> string_arg(const Json& args, std::string_view key, std::stri
     return fail(invalid_args_text(key, command,
                                   "invalid type: " + json_type_name(*it) + ", expected a string"));
   }
-  return it->get<std::string>();
+  return std::string_view(it->get_ref<const std::string&>());
 }
 
 Bridge::Bridge(BridgeKey key, const HostConfig& config, const PermissionGrant& grant,
@@ -172,6 +180,17 @@ Bridge::Bridge(BridgeKey key, const HostConfig& config, const PermissionGrant& g
 
 void Bridge::receive(std::string_view message, const CallOrigin& origin, WindowServices& window,
                      std::function<void(std::string reply)> reply) const {
+  handle(message, std::nullopt, origin, window, std::move(reply));
+}
+
+void Bridge::receive(std::string_view message, std::string attached, const CallOrigin& origin,
+                     WindowServices& window, std::function<void(std::string reply)> reply) const {
+  handle(message, std::move(attached), origin, window, std::move(reply));
+}
+
+void Bridge::handle(std::string_view message, std::optional<std::string> attached,
+                    const CallOrigin& origin, WindowServices& window,
+                    std::function<void(std::string reply)> reply) const {
   Json call = Json::parse(message, nullptr, /*allow_exceptions=*/false);
   std::optional<Json> unreadable_id;
   std::string problem;
@@ -224,6 +243,24 @@ void Bridge::receive(std::string_view message, const CallOrigin& origin, WindowS
   if (const auto args_it = call.find("args"); args_it != call.end() && args_it->is_object()) {
     args = std::move(*args_it);
   }
+  const auto attached_it = call.find("attached");
+  if (attached.has_value() != (attached_it != call.end())) {
+    send(fail(attached ? "invalid call: the attached text names no argument"
+                       : "invalid call: the attached text is missing"));
+    return;
+  }
+  if (attached) {
+    if (!attached_it->is_string()) {
+      send(fail("invalid call: the attached text names no argument"));
+      return;
+    }
+    // The JSON parser checks the text of every other argument.
+    if (!is_valid_utf8(*attached)) {
+      send(fail("invalid call: the attached text is not valid UTF-8"));
+      return;
+    }
+    args[attached_it->get_ref<const std::string&>()] = std::move(*attached);
+  }
 
   if (name.starts_with(kServicePrefix)) {
     if (!grant_.allows(name)) {
@@ -264,9 +301,9 @@ CommandTable host_commands() {
   table.add(
       "write_file",
       [](const Json& args) -> Result<Json> {
-        Result<std::string> path = string_arg(args, "path", "write_file");
+        Result<std::string_view> path = string_arg(args, "path", "write_file");
         if (!path) return fail(path.error());
-        Result<std::string> contents = string_arg(args, "contents", "write_file");
+        Result<std::string_view> contents = string_arg(args, "contents", "write_file");
         if (!contents) return fail(contents.error());
         Result<void> written = write_text_file(*path, *contents);
         if (!written) return fail(written.error());

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -77,8 +78,9 @@ std::string not_found_text(std::string_view name);
 std::string invalid_args_text(std::string_view key, std::string_view command,
                               std::string_view what);
 
-// Reads a required string member of a call's arguments.
-Result<std::string> string_arg(const Json& args, std::string_view key, std::string_view command);
+// Reads a required string member of a call's arguments; the view is into `args`.
+Result<std::string_view> string_arg(const Json& args, std::string_view key,
+                                    std::string_view command);
 
 class Bridge {
  public:
@@ -91,6 +93,11 @@ class Bridge {
   // a message without a readable id cannot be answered and is dropped.
   void receive(std::string_view message, const CallOrigin& origin, WindowServices& window,
                std::function<void(std::string reply)> reply) const;
+  // The same for a call whose long text argument travelled apart from its
+  // JSON, as UTF-8 bytes (see page/bridge.js): the JSON names that argument
+  // in its "attached" member, and `attached` becomes its value.
+  void receive(std::string_view message, std::string attached, const CallOrigin& origin,
+               WindowServices& window, std::function<void(std::string reply)> reply) const;
 
   // The script that hands a reply to the page's bridge.
   static std::string reply_script(std::string_view reply_json);
@@ -99,8 +106,15 @@ class Bridge {
   std::string page_script() const;
 
   static constexpr std::string_view kMessageHandler = "murmurel";
+  // Where, under the asset origin, the page posts a call with its attached
+  // text: the JSON in a header, the text as the body.
+  static constexpr std::string_view kCallPath = "/.murmurel/call";
 
  private:
+  void handle(std::string_view message, std::optional<std::string> attached,
+              const CallOrigin& origin, WindowServices& window,
+              std::function<void(std::string reply)> reply) const;
+
   BridgeKey key_;
   const HostConfig& config_;
   const PermissionGrant& grant_;

@@ -18,6 +18,15 @@ std::string Bridge::page_script() const {
   std::string script(page::kBridgeScript);
   replace_all(script, "@HANDLER@", kMessageHandler);
   replace_all(script, "@KEY@", key_.text());
+  // Only a page of the asset origin may post to it; a page from elsewhere
+  // (the development server) sends every call through the message channel.
+  std::string call_url;
+  if (config_.page_origin() == config_.asset_origin()) {
+    call_url = config_.asset_origin();
+    call_url.pop_back();
+    call_url += kCallPath;
+  }
+  replace_all(script, "@CALL_URL@", call_url);
   return script;
 }
 

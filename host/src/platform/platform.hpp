@@ -40,6 +40,11 @@ struct LaunchSpec {
   std::filesystem::path cache_dir;
   std::string_view message_handler;  // name under which the page posts calls
   std::function<void(MainWindow&, std::string_view message)> on_message;
+  // A call posted with a long text apart from its JSON (see
+  // core/page/bridge.js): the JSON, the text, and where its one reply goes.
+  std::function<void(MainWindow&, std::string_view message, std::string attached,
+                     std::function<void(std::string reply)> reply)>
+      on_call_with_text;
   std::function<void(MainWindow&)> on_window_created;
   std::function<void(MainWindow&)> on_load_finished;
   // Called on the main loop every `watch_interval` and soon after a file in

@@ -154,6 +154,13 @@ platform::LaunchSpec launch_spec(const StartupParts& parts, const std::filesyste
         message, CallOrigin{parts.config.main_window.label, page}, window,
         [&window](std::string reply) { window.evaluate_script(Bridge::reply_script(reply)); });
   };
+  launch.on_call_with_text = [&bridge, &parts](platform::MainWindow& window,
+                                               std::string_view message, std::string attached,
+                                               std::function<void(std::string)> reply) {
+    const std::string page = window.current_uri();
+    bridge.receive(message, std::move(attached), CallOrigin{parts.config.main_window.label, page},
+                   window, std::move(reply));
+  };
   launch.on_window_created = hooks.on_window_created;
   launch.on_load_finished = [&storage, &hooks](platform::MainWindow& window) {
     storage.first_page_shown(window);

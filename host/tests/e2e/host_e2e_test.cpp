@@ -111,6 +111,49 @@ TEST_F(HostTest, PageCallOfWriteFileWritesTheFile) {
   EXPECT_EQ(failure, "No such file or directory (os error 2)");
 }
 
+// A long text travels apart from the call's JSON; around the length where it
+// starts to, and far beyond, it arrives byte for byte, and the key and the
+// well-formedness checks still hold.
+TEST_F(HostTest, LongTextsArriveWholeAndTheChecksStillHold) {
+  host_->wait_for_interface();
+  // 11 UTF-16 units, 18 bytes of UTF-8.
+  const std::string unit = "Caf\xc3\xa9 \xe2\x80\x94 \"x\"\n\xf0\x9f\x93\x88";
+  for (const int units : {65535 / 11, 65536 / 11 + 1, 1'000'000}) {
+    const fs::path target = home_.path() / ("long-" + std::to_string(units) + ".json");
+    const Json answer =
+        host_->eval("return await window.murmurelHost.invoke(\"write_file\", {path: " +
+                        js_string(target.string()) + ", contents: " + js_string(unit) + ".repeat(" +
+                        std::to_string(units) + ")});",
+                    120s);
+    EXPECT_TRUE(answer.is_null()) << units;
+    std::string expected;
+    for (int i = 0; i < units; ++i) expected += unit;
+    EXPECT_TRUE(slurp(target) == expected) << units << " units: the file differs";
+  }
+
+  const fs::path refused = home_.path() / "refused.json";
+  const Json outcomes = host_->eval(
+      "const long = \"x\".repeat(70000);\n"
+      "const lone = await window.murmurelHost.invoke(\"write_file\", {path: " +
+          js_string(refused.string()) +
+          ", contents: long + \"\\ud800\"}).then(() => \"resolved\", (error) => error);\n"
+          "const call = JSON.stringify({id: \"forged\", name: \"write_file\", key: "
+          "\"00000000000000000000000000000000\", args: {path: " +
+          js_string(refused.string()) +
+          "}, attached: \"contents\"});\n"
+          "const response = await fetch(\"murmurel://localhost/.murmurel/call\", {method: "
+          "\"POST\", "
+          "headers: {\"X-Murmurel-Call\": encodeURIComponent(call)}, body: long});\n"
+          "return [lone, await response.json()];",
+      60s);
+  EXPECT_EQ(outcomes[0],
+            "Error: args.contents holds text that is not well-formed Unicode (a lone surrogate)");
+  EXPECT_EQ(outcomes[1].value("id", ""), "forged");
+  EXPECT_EQ(outcomes[1].value("ok", true), false);
+  EXPECT_EQ(outcomes[1].value("error", ""), "Command write_file not allowed by ACL");
+  EXPECT_FALSE(fs::exists(refused));
+}
+
 TEST_F(HostTest, AWriteThatWaitsForAReaderLeavesTheWindowAnswering) {
   host_->wait_for_interface();
   const fs::path fifo = home_.path() / "pipe";

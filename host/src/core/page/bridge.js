@@ -7,33 +7,80 @@
   if (!channel || window.murmurelHost) return;
   const post = channel.postMessage.bind(channel);
   const key = "@KEY@";
+  // Where a call with a long text argument is posted, the text apart from the
+  // JSON: escaping it into the message and parsing it back out costs far more
+  // than the write it is for. Empty: every call goes through the channel.
+  const callUrl = "@CALL_URL@";
+  const ATTACH_FROM = 65536; // characters
   const pending = new Map();
   let nextId = 1;
+
+  // The name of the longest string member of `args` long enough to travel
+  // apart, or null.
+  function attachable(args) {
+    if (callUrl === "" || args === null || typeof args !== "object" || Array.isArray(args)) return null;
+    let found = null;
+    for (const name of Object.keys(args)) {
+      const value = args[name];
+      if (typeof value === "string" && value.length >= ATTACH_FROM && (found === null || value.length > args[found].length)) {
+        found = name;
+      }
+    }
+    return found;
+  }
+
+  // A lone surrogate would reach the host as U+FFFD: such a text is refused.
+  function wellFormed(text) {
+    return typeof text.isWellFormed === "function" ? text.isWellFormed() : !/\p{Cs}/u.test(text);
+  }
+
+  function settle(reply) {
+    const entry = pending.get(reply.id);
+    if (!entry) return;
+    pending.delete(reply.id);
+    if (reply.ok) entry.resolve(reply.value);
+    else entry.reject(reply.error);
+  }
 
   function invoke(name, args) {
     return new Promise((resolve, reject) => {
       const id = nextId++;
+      const callArgs = args === undefined ? {} : args;
+      const attached = attachable(callArgs);
       let message;
       try {
-        message = JSON.stringify({ id, name: String(name), args: args === undefined ? {} : args, key });
+        if (attached === null) {
+          message = JSON.stringify({ id, name: String(name), args: callArgs, key });
+        } else {
+          if (!wellFormed(callArgs[attached])) {
+            throw new Error(`args.${attached} holds text that is not well-formed Unicode (a lone surrogate)`);
+          }
+          const rest = { ...callArgs };
+          delete rest[attached];
+          message = JSON.stringify({ id, name: String(name), args: rest, key, attached });
+        }
       } catch (error) {
         reject(String(error));
         return;
       }
       pending.set(id, { resolve, reject });
-      post(message);
+      if (attached === null) {
+        post(message);
+        return;
+      }
+      // The JSON in a header, percent-encoded: a header value holds only a
+      // narrow set of characters. The text is the body, sent as UTF-8.
+      const headers = { "X-Murmurel-Call": encodeURIComponent(message) };
+      fetch(callUrl, { method: "POST", headers, body: callArgs[attached], cache: "no-store" })
+        .then((response) => response.json())
+        .then(settle, (error) => {
+          pending.delete(id);
+          reject(`the call could not reach the host: ${error}`);
+        });
     });
   }
 
-  Object.defineProperty(window, "__murmurelHostReply", {
-    value(reply) {
-      const entry = pending.get(reply.id);
-      if (!entry) return;
-      pending.delete(reply.id);
-      if (reply.ok) entry.resolve(reply.value);
-      else entry.reject(reply.error);
-    },
-  });
+  Object.defineProperty(window, "__murmurelHostReply", { value: settle });
   Object.defineProperty(window, "murmurelHost", { value: Object.freeze({ invoke }), enumerable: true });
 
   // The first or last control Tab reaches: the host puts the focus there when

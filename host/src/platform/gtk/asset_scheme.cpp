@@ -2,9 +2,11 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "common/gobject_ptr.hpp"
+#include "core/bridge.hpp"
 
 namespace murmurel::platform {
 namespace {
@@ -16,6 +18,7 @@ using glib::GObjectPtr;
 struct Served {
   const HostConfig& config;
   const AssetTable& assets;
+  CallRequestHandler on_call;
 };
 
 // Strings handed to WebKit as response bodies: the GBytes owns the string.
@@ -33,6 +36,12 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
   const std::string origin = served->config.asset_origin();
   const std::string uri = webkit_uri_scheme_request_get_uri(request);
   const char* path = webkit_uri_scheme_request_get_path(request);
+  const char* method = webkit_uri_scheme_request_get_http_method(request);
+  if (uri.starts_with(origin) && path != nullptr && Bridge::kCallPath == path &&
+      method != nullptr && std::string_view(method) == "POST") {
+    served->on_call(request);
+    return;
+  }
   Result<ServedAsset> asset = uri.starts_with(origin) && path != nullptr
                                   ? served->assets.serve(path)
                                   : Result<ServedAsset>(fail("asset not found: " + uri));
@@ -58,10 +67,10 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
 }  // namespace
 
 void register_asset_scheme(WebKitWebContext* context, const HostConfig& config,
-                           const AssetTable& assets) {
+                           const AssetTable& assets, CallRequestHandler on_call) {
   const std::string scheme(config.scheme);
   webkit_web_context_register_uri_scheme(
-      context, scheme.c_str(), &serve, new Served{config, assets},
+      context, scheme.c_str(), &serve, new Served{config, assets, on_call},
       [](gpointer served) { delete static_cast<Served*>(served); });
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());

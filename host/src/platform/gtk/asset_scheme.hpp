@@ -1,5 +1,5 @@
 // The custom URI scheme the host's own pages are served from: the compiled-in
-// interface files, and nothing else.
+// interface files, and the bridge's calls that carry a long text.
 #pragma once
 
 #include <webkit2/webkit2.h>
@@ -9,10 +9,14 @@
 
 namespace murmurel::platform {
 
+// Takes a page's POST to the bridge's call path; finishing the request is its job.
+using CallRequestHandler = void (*)(WebKitURISchemeRequest* request);
+
 // Registers the configured scheme on `context` as secure and CORS-enabled,
-// answering from `assets` the requests under the configured origin. `config`
-// and `assets` must outlive the context.
+// answering from `assets` the requests under the configured origin and
+// handing a POST to the bridge's call path to `on_call`. `config` and
+// `assets` must outlive the context.
 void register_asset_scheme(WebKitWebContext* context, const HostConfig& config,
-                           const AssetTable& assets);
+                           const AssetTable& assets, CallRequestHandler on_call);
 
 }  // namespace murmurel::platform

@@ -1,5 +1,6 @@
 #include "main_window.hpp"
 
+#include <memory>
 #include <utility>
 
 #include "asset_scheme.hpp"
@@ -61,6 +62,74 @@ gboolean trim_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, W
   return webkit_context_menu_get_n_items(menu) == 0;
 }
 
+// The web view's owner, for the scheme handler, which gets only the request.
+constexpr const char* kWindowOfView = "murmurel-window";
+// Named in core/page/bridge.js too.
+constexpr const char* kCallHeader = "X-Murmurel-Call";
+
+// The whole body of a request, read in one go when its length is given.
+Result<std::string> read_body(WebKitURISchemeRequest* request) {
+  GObjectPtr<GInputStream> body(webkit_uri_scheme_request_get_http_body(request));
+  if (!body) return fail("the call has no body");
+  SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+  const goffset announced =
+      headers != nullptr ? soup_message_headers_get_content_length(headers) : 0;
+  const gsize chunk = announced > 0 ? static_cast<gsize>(announced) + 1 : gsize{1} << 20;
+  std::string text;
+  for (;;) {
+    const std::size_t at = text.size();
+    text.resize(at + chunk);
+    gsize got = 0;
+    GError* raw_error = nullptr;
+    const bool read = g_input_stream_read_all(body.get(), text.data() + at, chunk, &got, nullptr,
+                                              &raw_error) != FALSE;
+    GErrorPtr error(raw_error);
+    text.resize(at + got);
+    if (!read) return fail(error ? error->message : "the call's body could not be read");
+    if (got < chunk) return text;
+  }
+}
+
+// The one answer to a posted call: the reply as the response's body, or, when
+// the call is dropped unanswered (no readable id, the window gone), a failed
+// load, so the page's request never waits for ever.
+class CallResponse {
+ public:
+  explicit CallResponse(WebKitURISchemeRequest* request)
+      : request_(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request))) {}
+  ~CallResponse() {
+    if (request_) fail_with("the call was not answered");
+  }
+  CallResponse(const CallResponse&) = delete;
+  CallResponse& operator=(const CallResponse&) = delete;
+
+  void answer(std::string reply) {
+    if (!request_) return;
+    const auto size = static_cast<gint64>(reply.size());
+    auto* owned = new std::string(std::move(reply));
+    const GBytesPtr bytes(g_bytes_new_with_free_func(
+        owned->data(), owned->size(), [](gpointer text) { delete static_cast<std::string*>(text); },
+        owned));
+    GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
+    GObjectPtr<WebKitURISchemeResponse> response(
+        webkit_uri_scheme_response_new(stream.get(), size));
+    webkit_uri_scheme_response_set_content_type(response.get(), "application/json");
+    webkit_uri_scheme_response_set_status(response.get(), 200, nullptr);
+    webkit_uri_scheme_request_finish_with_response(request_.get(), response.get());
+    request_.reset();
+  }
+
+  void fail_with(const std::string& why) {
+    if (!request_) return;
+    GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, why.c_str()));
+    webkit_uri_scheme_request_finish_error(request_.get(), error.get());
+    request_.reset();
+  }
+
+ private:
+  GObjectPtr<WebKitURISchemeRequest> request_;
+};
+
 }  // namespace
 
 GtkMainWindow::GtkMainWindow(GtkApplication* app, const LaunchSpec& launch)
@@ -79,6 +148,7 @@ GtkMainWindow::~GtkMainWindow() {
   panels_.clear();
   g_signal_handlers_disconnect_by_data(content_.get(), this);
   g_signal_handlers_disconnect_by_data(view_.get(), this);
+  g_object_set_data(G_OBJECT(view_.get()), kWindowOfView, nullptr);
   g_signal_handlers_disconnect_by_data(window_.get(), this);
   // Also when the person closed it already: destroying twice is harmless.
   gtk_widget_destroy(GTK_WIDGET(window_.get()));
@@ -241,10 +311,9 @@ void GtkMainWindow::create_web_view(const HostConfig& config) {
   context_.reset(webkit_web_context_new_with_website_data_manager(data.get()));
   // One page, loaded once: no back-forward or memory cache worth its memory.
   webkit_web_context_set_cache_model(context_.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
-  register_asset_scheme(context_.get(), config, *launch_.assets);
+  register_asset_scheme(context_.get(), config, *launch_.assets, &GtkMainWindow::on_call_request);
 
   content_.reset(webkit_user_content_manager_new());
-  desktop_font_ = std::make_unique<DesktopFontStyle>(content_.get());
   add_start_script();
   const std::string handler(launch_.message_handler);
   webkit_user_content_manager_register_script_message_handler(content_.get(), handler.c_str());
@@ -259,6 +328,7 @@ void GtkMainWindow::create_web_view(const HostConfig& config) {
   view_.reset(WEBKIT_WEB_VIEW(
       g_object_ref_sink(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_.get(),
                                      "user-content-manager", content_.get(), nullptr))));
+  g_object_set_data(G_OBJECT(view()), kWindowOfView, this);
   WebKitSettings* settings = webkit_web_view_get_settings(view());
   webkit_settings_set_enable_developer_extras(settings, FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
@@ -394,6 +464,40 @@ void GtkMainWindow::on_script_message(WebKitJavascriptResult* result) {
   if (value == nullptr || !jsc_value_is_string(value)) return;
   GCharPtr text(jsc_value_to_string(value));
   if (text && launch_.on_message) launch_.on_message(*this, text.get());
+}
+
+}  // namespace murmurel::platform
+
+namespace murmurel::platform {
+
+// The call's JSON comes percent-encoded in a header (a header value holds
+// only a narrow set of characters), the attached text as the body, in UTF-8.
+void GtkMainWindow::on_call_request(WebKitURISchemeRequest* request) {
+  auto response = std::make_shared<CallResponse>(request);
+  WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
+  auto* self = view != nullptr
+                   ? static_cast<GtkMainWindow*>(g_object_get_data(G_OBJECT(view), kWindowOfView))
+                   : nullptr;
+  if (self == nullptr || !self->launch_.on_call_with_text) {
+    response->fail_with("no window takes calls");
+    return;
+  }
+  SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+  const char* encoded =
+      headers != nullptr ? soup_message_headers_get_one(headers, kCallHeader) : nullptr;
+  GCharPtr message(encoded != nullptr ? g_uri_unescape_string(encoded, nullptr) : nullptr);
+  if (!message) {
+    response->fail_with("the call has no readable JSON");
+    return;
+  }
+  Result<std::string> body = read_body(request);
+  if (!body) {
+    response->fail_with(body.error());
+    return;
+  }
+  self->launch_.on_call_with_text(
+      *self, message.get(), std::move(*body),
+      [response](std::string reply) { response->answer(std::move(reply)); });
 }
 
 }  // namespace murmurel::platform

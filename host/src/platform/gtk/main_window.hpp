@@ -53,6 +53,7 @@ class GtkMainWindow final : public MainWindow {
   void start_watching();
   void watch_soon();
   void on_script_message(WebKitJavascriptResult* result);
+  static void on_call_request(WebKitURISchemeRequest* request);
 
   GtkWindow* window() const { return window_.get(); }
   WebKitWebView* view() const { return view_.get(); }
