@@ -65,6 +65,11 @@ export async function saveWithHost(bridge: HostBridge, text: string, suggestedNa
 // surrogate matches.
 const LONE_SURROGATE = /\p{Cs}/u;
 
+// String.prototype.isWellFormed where the engine has it (several times faster
+// than the expression over an export-sized text), else the expression.
+const nativeWellFormed = (String.prototype as { isWellFormed?: (this: string) => boolean }).isWellFormed;
+const hasLoneSurrogate = (text: string): boolean => (nativeWellFormed ? !nativeWellFormed.call(text) : LONE_SURROGATE.test(text));
+
 /**
  * Where in `value` a string (member name or value) holds a lone surrogate,
  * as a path such as "args.options.filters[0].name"; null when there is none.
@@ -76,14 +81,14 @@ export function illFormedTextIn(value: unknown): string | null {
   while (stack.length > 0) {
     const [item, path] = stack.pop()!;
     if (typeof item === "string") {
-      if (LONE_SURROGATE.test(item)) return path;
+      if (hasLoneSurrogate(item)) return path;
     } else if (typeof item === "object" && item !== null && !seen.has(item)) {
       seen.add(item);
       if (Array.isArray(item)) {
         item.forEach((entry, index) => stack.push([entry, `${path}[${index}]`]));
       } else {
         for (const [key, member] of Object.entries(item)) {
-          if (LONE_SURROGATE.test(key)) return `${path} (a member name)`;
+          if (hasLoneSurrogate(key)) return `${path} (a member name)`;
           stack.push([member, `${path}.${key}`]);
         }
       }
