@@ -1,5 +1,7 @@
 #include "desktop_font.hpp"
 
+#include <glib.h>
+
 #include <array>
 #include <cstdio>
 #include <utility>
@@ -15,12 +17,7 @@ std::string_view trimmed(std::string_view text) {
 }
 
 bool equal_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
+  return a.size() == b.size() && g_ascii_strncasecmp(a.data(), b.data(), a.size()) == 0;
 }
 
 // fontconfig's generic names and CSS's, which must not be quoted (a quoted
