@@ -11,3 +11,15 @@ run_under_display() {
       dbus-run-session -- "$0" "$@" 2> >(grep -v -i -E 'portal|pw\.conf|dbus-daemon|atspi|spi|max threads|^$' >&2)
   fi
 }
+
+# Replaces the shell with a Node benchmark that drives the test driver (the
+# build's, or MURMUREL_DRIVER), bounded by `limit` seconds, after the machine's
+# load: run_driver_bench limit script.mjs [arguments...]
+run_driver_bench() {
+  local limit=$1 script=$2
+  shift 2
+  local driver=${MURMUREL_DRIVER:-$build/murmurel_driver}
+  [ -x "$driver" ] || { echo "missing $driver: run scripts/build first" >&2; exit 1; }
+  uptime
+  exec timeout "$limit" node "$root/host/bench/$script" "$driver" "$@"
+}

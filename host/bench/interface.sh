@@ -12,7 +12,4 @@ loads=${1:-5}
 changes=${2:-9}
 run_under_display "$@"
 
-driver=${MURMUREL_DRIVER:-$build/murmurel_driver}
-[ -x "$driver" ] || { echo "missing $driver: run scripts/build first" >&2; exit 1; }
-uptime
-exec timeout 1800 node "$root/host/bench/interface.mjs" "$driver" "$loads" "$changes"
+run_driver_bench 1800 interface.mjs "$loads" "$changes"
