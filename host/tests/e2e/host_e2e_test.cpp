@@ -58,6 +58,24 @@ TEST_F(HostTest, ServesTheCompiledInInterfaceWithItsModulesRunning) {
   EXPECT_EQ(page["background"], "rgb(63, 14, 64)") << "the style sheet's aubergine page";
 }
 
+// WebKitGTK has no system-ui: the page is set in the font GTK names instead of
+// the style sheet's own list, every family of which it would have to miss.
+TEST_F(HostTest, TheInterfaceIsSetInTheDesktopsOwnFont) {
+  host_->wait_for_interface();
+  const Json fonts = host_->eval(R"JS(
+    return {
+      desktop: getComputedStyle(document.documentElement).getPropertyValue("--desktop-font").trim(),
+      body: getComputedStyle(document.body).fontFamily,
+    };
+  )JS");
+  const std::string desktop = fonts["desktop"];
+  EXPECT_NE(desktop, "");
+  EXPECT_TRUE(desktop.ends_with("sans-serif") || desktop.ends_with("serif") ||
+              desktop.ends_with("monospace"))
+      << desktop;
+  EXPECT_EQ(fonts["body"].get<std::string>().find("system-ui"), std::string::npos) << fonts["body"];
+}
+
 TEST_F(HostTest, AssetsArriveWithTheirMediaTypesAndUnknownPathsFail) {
   host_->wait_for_interface();
   const Json types = host_->eval(R"JS(

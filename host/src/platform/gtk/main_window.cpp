@@ -314,6 +314,7 @@ void GtkMainWindow::create_web_view(const HostConfig& config) {
   register_asset_scheme(context_.get(), config, *launch_.assets, &GtkMainWindow::on_call_request);
 
   content_.reset(webkit_user_content_manager_new());
+  desktop_font_ = std::make_unique<DesktopFontStyle>(content_.get());
   add_start_script();
   const std::string handler(launch_.message_handler);
   webkit_user_content_manager_register_script_message_handler(content_.get(), handler.c_str());
