@@ -409,6 +409,19 @@ describe("createStore", () => {
       expect(listener).toHaveBeenCalledTimes(3);
     });
 
+    it("finishes a replacement's write at once when the page goes away", () => {
+      const clock = ticking();
+      const { storage, stored } = recordingStorage();
+      const { defer, ran } = steppedDeferral();
+      const store = createStore(storage, defer);
+      const state = big(20_000);
+      store.dispatch({ type: "replaceState", state });
+      store.flush();
+      clock.mockRestore();
+      expect(ran()).toBe(0);
+      expect(stored()).toEqual(state);
+    });
+
     it("drops the rest of a replacement's write when a change writes between its slices", () => {
       const clock = ticking();
       const { storage, writes, stored } = recordingStorage();

@@ -42,6 +42,13 @@ export function StoreProvider({ children }: { children: ReactNode }) {
   );
   // (A second run of the effect finds nothing held, and adds nothing.)
   useEffect(() => handle.release(), [handle]);
+  // A page that goes away with a write half made (a big import just shown)
+  // makes the rest of it at once.
+  useEffect(() => {
+    const flush = () => handle.store.flush();
+    window.addEventListener("pagehide", flush);
+    return () => window.removeEventListener("pagehide", flush);
+  }, [handle]);
   return <StoreContext.Provider value={handle}>{children}</StoreContext.Provider>;
 }
 

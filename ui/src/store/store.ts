@@ -29,6 +29,8 @@ export interface Store {
   dispatch(action: Action): void;
   /** The listener runs after every change of the state or of the save status. */
   subscribe(listener: () => void): () => void;
+  /** Finishes at once a write being made in slices, for a page about to go away. */
+  flush(): void;
 }
 
 /** Runs a task later, once the page is free; each slice of a write made in slices waits on it. */
@@ -151,6 +153,13 @@ export function createStore(storage: KeyValueStore, defer: Deferral = runNow, he
     subscribe(listener) {
       listeners.add(listener);
       return () => listeners.delete(listener);
+    },
+    flush() {
+      const job = sliced;
+      if (!job) return;
+      job.steps ??= storedTextSteps(state, storage.counting);
+      while (!job.steps.next().done);
+      writeSlices(job);
     },
   };
 }
