@@ -7,8 +7,8 @@
 //   node host/bench/interface.mjs DRIVER [loads] [changes]
 //
 // 1. First open: a click in the sidebar on a conversation the page has never
-//    drawn, after a reload, until the frame after the rows change: 10,000
-//    messages against 10. Goal ≤ 1.5×.
+//    drawn, after a reload and the store's start-up write, until the frame
+//    after the rows change: 10,000 messages against 10. Goal ≤ 1.5×.
 // 2. One change: a send in the open conversation, from the Enter key to the
 //    DOM change (the store's write included), in the 10,000- and the
 //    50,000-message workspace, against (the same send with 10 messages + one
@@ -62,6 +62,8 @@ async function reload(host) {
       if (tries >= 20 || !/no longer reachable/.test(String(error))) throw error;
     }
   }
+  // Once the store's start-up write, made in slices after the first frame, is done.
+  await host.eval(`${until('performance.getEntriesByName("murmurel:sliced-write").length > 0')}`);
   await host.eval(`${HELPERS}; ${NEXT_FRAME} ${NEXT_FRAME} return true;`);
 }
 

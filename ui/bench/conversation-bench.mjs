@@ -118,14 +118,17 @@ async function selects(page) {
 }
 
 /**
- * Median time of the first click on "fresh" after a navigation, until the
- * frame after the view changed: a conversation the page has never drawn.
+ * Median time of the first click on "fresh" after a navigation and the
+ * store's start-up write, until the frame after the view changed: a
+ * conversation the page has never drawn.
  */
 async function firstOpens(page, url) {
   const times = [];
   for (let i = 0; i < LOADS; i++) {
     await page.goto(url);
     await page.evaluate(() => window.__drawn, undefined, { timeout: 120_000 });
+    // Once the store's start-up write, made in slices after the first frame, is done: the open alone.
+    await page.evaluate(() => window.__startWriteDone, undefined, { timeout: 120_000 });
     await page.evaluate(() => new Promise((done) => requestIdleCallback(done, { timeout: 2_000 })));
     times.push(
       await page.evaluate(() => {

@@ -403,7 +403,7 @@ describe("createStore", () => {
       expect(writes).toHaveLength(2);
       runAll();
       clock.mockRestore();
-      expect(ran()).toBeGreaterThanOrEqual((20_000 / 256 - 16) / 2);
+      expect(ran()).toBeGreaterThanOrEqual(20_000 / 256 / 2);
       expect([writes.length, stored()]).toEqual([3, state]);
       // Each replacement, then the save status the finished write brings.
       expect(listener).toHaveBeenCalledTimes(3);

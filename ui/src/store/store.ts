@@ -9,7 +9,7 @@ import type { WorkspaceState } from "./model";
 import { readStoredState, saveState } from "./persistence";
 import { applyAction } from "./reducer";
 import { storedTextSteps } from "./storedTextCache";
-import { advance, SLICE_MS } from "./timeSlices";
+import { advance } from "./timeSlices";
 
 /** The outcome of the latest write of the state. */
 export interface SaveStatus {
@@ -39,11 +39,21 @@ export type Deferral = (task: () => void) => void;
 const runNow: Deferral = (task) => task();
 
 /**
- * The steps (runs of up to 256 records) a replacement's first slice takes
- * whatever the clock says: a workspace this small is written with the change
- * that brings it, as every other change is.
+ * Records a replacement may hold and still be written with the change that
+ * brings it, as every other change is; a bigger one is written in slices
+ * after it is shown.
  */
-const STEPS_AT_ONCE = 16;
+const RECORDS_AT_ONCE = 4_096;
+
+/** The records of a state's lists, counted without reading them. */
+function recordCount(state: WorkspaceState): number {
+  const length = (list: unknown) => (Array.isArray(list) ? list.length : 0);
+  let count = length(state.users) + length(state.channels) + length(state.dmGroups);
+  if (typeof state.messages === "object" && state.messages !== null) {
+    for (const list of Object.values(state.messages)) count += length(list);
+  }
+  return count;
+}
 
 /** A write of the whole state whose text is made a slice at a time. */
 interface SlicedWrite {
@@ -58,9 +68,9 @@ interface SlicedWrite {
  * replaced straight away; a workspace read from the entry later, since it
  * only writes back what the entry holds and, for a big workspace, costs as
  * much as the rest of the start-up. Its text is made in slices, each through
- * `defer`, and then set only if it differs from the entry's. A replacement
- * of the whole state (an import) is written the same way, its first slice at
- * once, so a big one never holds the page for one long task. A change made
+ * `defer`, and then set only if it differs from the entry's. A big
+ * replacement of the whole state (an import) is written the same way once
+ * it is shown, so it never holds the page for one long task. A change made
  * before such a write is done writes the whole state itself and drops it.
  *
  * With the desktop host's `health` report, two more rules hold. When the host
@@ -112,10 +122,10 @@ export function createStore(storage: KeyValueStore, defer: Deferral = runNow, he
     }
     notify();
   });
-  const writeSlices = (job: SlicedWrite, first = false) => {
+  const writeSlices = (job: SlicedWrite) => {
     if (sliced !== job) return;
     job.steps ??= storedTextSteps(state, storage.counting);
-    if (!advance(job.steps, SLICE_MS, first ? STEPS_AT_ONCE : 1)) {
+    if (!advance(job.steps)) {
       defer(() => writeSlices(job));
       return;
     }
@@ -124,7 +134,7 @@ export function createStore(storage: KeyValueStore, defer: Deferral = runNow, he
     save(job.entryHolds);
     // The benchmarks time a start-up or an import to here.
     performance.mark?.("murmurel:sliced-write");
-    if (!first && saveStatus !== before) notify();
+    if (saveStatus !== before) notify();
   };
   if (loaded.entryText === null) save();
   else {
@@ -139,11 +149,11 @@ export function createStore(storage: KeyValueStore, defer: Deferral = runNow, he
       const next = applyAction(state, action);
       if (next === state) return;
       state = frozenOutsideProduction(next);
-      if (action.type === "replaceState") {
-        // A whole new workspace, none of whose text is kept yet: its first
-        // slice is made now, which is all of a small one.
-        sliced = {};
-        writeSlices(sliced, true);
+      if (action.type === "replaceState" && recordCount(next) > RECORDS_AT_ONCE) {
+        // A whole new workspace, none of whose text is kept yet.
+        const job: SlicedWrite = {};
+        sliced = job;
+        defer(() => writeSlices(job));
       } else {
         sliced = null;
         save();

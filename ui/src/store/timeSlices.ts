@@ -4,16 +4,11 @@
 
 export const SLICE_MS = 8;
 
-/**
- * Takes steps until they end (true) or `budgetMs` has gone by (false), and
- * at least `atLeast` steps either way, so that work of that size is done in
- * one go whatever the clock says.
- */
-export function advance(steps: Iterator<unknown>, budgetMs = SLICE_MS, atLeast = 1): boolean {
+/** Takes steps until they end (true) or `budgetMs` has gone by (false); at least one step either way. */
+export function advance(steps: Iterator<unknown>, budgetMs = SLICE_MS): boolean {
   const until = performance.now() + budgetMs;
-  let taken = 0;
   do {
     if (steps.next().done) return true;
-  } while (++taken < atLeast || performance.now() < until);
+  } while (performance.now() < until);
   return false;
 }
