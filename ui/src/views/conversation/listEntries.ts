@@ -46,11 +46,15 @@ function blockEntries(block: MessageBlock): ListEntry[] {
   return entries;
 }
 
-/** Heights as drawn: the author line and one line of text, each further text line, the reactions row. */
-const ROW_BASE = 52;
+/**
+ * Heights as drawn: the author line and one line of text, each further text
+ * line, the reactions row, a day divider. The style sheet sets these rows'
+ * line heights in whole pixels, so they hold whatever the font.
+ */
+const ROW_BASE = 53;
 const TEXT_LINE = 22;
 const REACTIONS_ROW = 30;
-const DIVIDER = 40;
+const DIVIDER = 30;
 const INTRO = 110;
 /** Characters of a line of text in a pane of usual width, for guessing how a long text wraps. */
 const LINE_CHARS = 100;
