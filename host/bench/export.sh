@@ -13,7 +13,4 @@ runs=${1:-5}
 big_runs=${2:-3}
 run_under_display "$@"
 
-driver=${MURMUREL_DRIVER:-$build/murmurel_driver}
-[ -x "$driver" ] || { echo "missing $driver: run scripts/build first" >&2; exit 1; }
-uptime
-exec timeout 1800 node "$root/host/bench/export.mjs" "$driver" "$runs" "$big_runs"
+run_driver_bench 1800 export.mjs "$runs" "$big_runs"
