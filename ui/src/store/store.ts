@@ -122,19 +122,20 @@ export function createStore(storage: KeyValueStore, defer: Deferral = runNow, he
     }
     notify();
   });
-  const writeSlices = (job: SlicedWrite) => {
-    if (sliced !== job) return;
-    job.steps ??= storedTextSteps(state, storage.counting);
-    if (!advance(job.steps)) {
-      defer(() => writeSlices(job));
-      return;
-    }
+  // Writes the state now, whatever of its text is not made yet included.
+  const finishSliced = (job: SlicedWrite) => {
     sliced = null;
     const before = saveStatus;
     save(job.entryHolds);
     // The benchmarks time a start-up or an import to here.
     performance.mark?.("murmurel:sliced-write");
     if (saveStatus !== before) notify();
+  };
+  const writeSlices = (job: SlicedWrite) => {
+    if (sliced !== job) return;
+    job.steps ??= storedTextSteps(state, storage.counting);
+    if (advance(job.steps)) finishSliced(job);
+    else defer(() => writeSlices(job));
   };
   if (loaded.entryText === null) save();
   else {
@@ -165,11 +166,7 @@ export function createStore(storage: KeyValueStore, defer: Deferral = runNow, he
       return () => listeners.delete(listener);
     },
     flush() {
-      const job = sliced;
-      if (!job) return;
-      job.steps ??= storedTextSteps(state, storage.counting);
-      while (!job.steps.next().done);
-      writeSlices(job);
+      if (sliced) finishSliced(sliced);
     },
   };
 }
