@@ -46,15 +46,20 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
                                   ? served->assets.serve(path)
                                   : Result<ServedAsset>(fail("asset not found: " + uri));
   if (!asset) {
-    GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, asset.error().c_str()));
-    webkit_uri_scheme_request_finish_error(request, error.get());
+    fail_request(request, G_IO_ERROR_NOT_FOUND, asset.error());
     return;
   }
-  const auto size = static_cast<gint64>(asset->bytes.size());
-  const GBytesPtr bytes = bytes_from(std::move(asset->bytes));
+  answer_request(request, std::move(asset->bytes), std::string(asset->media_type));
+}
+
+}  // namespace
+
+void answer_request(WebKitURISchemeRequest* request, std::string body,
+                    const std::string& media_type) {
+  const auto size = static_cast<gint64>(body.size());
+  const GBytesPtr bytes = bytes_from(std::move(body));
   GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
   GObjectPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), size));
-  const std::string media_type(asset->media_type);
   webkit_uri_scheme_response_set_content_type(response.get(), media_type.c_str());
   // Also as a header, so that the page's own requests can read it.
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
@@ -64,7 +69,10 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
   webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
-}  // namespace
+void fail_request(WebKitURISchemeRequest* request, GIOErrorEnum code, const std::string& why) {
+  GErrorPtr error(g_error_new_literal(G_IO_ERROR, code, why.c_str()));
+  webkit_uri_scheme_request_finish_error(request, error.get());
+}
 
 void register_asset_scheme(WebKitWebContext* context, const HostConfig& config,
                            const AssetTable& assets, CallRequestHandler on_call) {

@@ -4,6 +4,8 @@
 
 #include <webkit2/webkit2.h>
 
+#include <string>
+
 #include "core/assets.hpp"
 #include "core/host_config.hpp"
 
@@ -11,6 +13,12 @@ namespace murmurel::platform {
 
 // Takes a page's POST to the bridge's call path; finishing the request is its job.
 using CallRequestHandler = void (*)(WebKitURISchemeRequest* request);
+
+// Finishes a request of the scheme with `body` as its whole response.
+void answer_request(WebKitURISchemeRequest* request, std::string body,
+                    const std::string& media_type);
+// Finishes a request of the scheme as failed, with `why`.
+void fail_request(WebKitURISchemeRequest* request, GIOErrorEnum code, const std::string& why);
 
 // Registers the configured scheme on `context` as secure and CORS-enabled,
 // answering from `assets` the requests under the configured origin and

@@ -105,24 +105,13 @@ class CallResponse {
 
   void answer(std::string reply) {
     if (!request_) return;
-    const auto size = static_cast<gint64>(reply.size());
-    auto* owned = new std::string(std::move(reply));
-    const GBytesPtr bytes(g_bytes_new_with_free_func(
-        owned->data(), owned->size(), [](gpointer text) { delete static_cast<std::string*>(text); },
-        owned));
-    GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
-    GObjectPtr<WebKitURISchemeResponse> response(
-        webkit_uri_scheme_response_new(stream.get(), size));
-    webkit_uri_scheme_response_set_content_type(response.get(), "application/json");
-    webkit_uri_scheme_response_set_status(response.get(), 200, nullptr);
-    webkit_uri_scheme_request_finish_with_response(request_.get(), response.get());
+    answer_request(request_.get(), std::move(reply), "application/json");
     request_.reset();
   }
 
   void fail_with(const std::string& why) {
     if (!request_) return;
-    GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_FAILED, why.c_str()));
-    webkit_uri_scheme_request_finish_error(request_.get(), error.get());
+    fail_request(request_.get(), G_IO_ERROR_FAILED, why);
     request_.reset();
   }
 
