@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import type { Message } from "../../store/model";
 import { listItems } from "./blocks";
 import { groupByDay } from "./groupByDay";
-import { estimateEntrySize, INTRO_KEY, listEntries, type ListEntry } from "./listEntries";
+import { estimateEntrySize, INTRO_KEY, listEntries, messageEntry } from "./listEntries";
 import { nextListModel } from "./listModel";
 import { messageText } from "../../store/records";
 import { rowIds } from "./rowIds";
@@ -29,7 +29,7 @@ describe("listEntries", () => {
       "c",
     ]);
     expect(new Set(entries.map((entry) => entry.key)).size).toBe(entries.length);
-    expect(entries[5]).toEqual({ kind: "message", key: ids[2], message: list[2], position: 3 });
+    expect(entries[5]).toEqual({ kind: "message", key: ids[2], message: list[2], position: 3, size: estimateEntrySize(entries[5]) });
     // Places count messages alone, across days: the dividers and the intro take none.
     expect(entries.map((entry) => (entry.kind === "message" ? entry.position : 0))).toEqual([0, 0, 1, 2, 0, 3, 4]);
   });
@@ -60,12 +60,7 @@ describe("listEntries", () => {
 });
 
 describe("estimateEntrySize", () => {
-  const row = (extra: Record<string, unknown>): ListEntry => ({
-    kind: "message",
-    key: "m",
-    message: message("m", NOW, extra),
-    position: 1,
-  });
+  const row = (extra: Record<string, unknown>) => messageEntry("m", message("m", NOW, extra), 1);
   const oneLine = estimateEntrySize(row({ text: "short" }));
 
   it.each([

@@ -6,8 +6,13 @@ import type { ListItem, MessageBlock } from "./blocks";
 export type ListEntry =
   | { kind: "intro"; key: string }
   | { kind: "divider"; key: string; label: string }
-  /** `position`: the message's place in the whole conversation, from 1. */
-  | { kind: "message"; key: string; message: ShownMessage; position: number };
+  /**
+   * `position`: the message's place in the whole conversation, from 1;
+   * `size`: its row's height in pixels before it is drawn (see `estimateEntrySize`).
+   */
+  | { kind: "message"; key: string; message: ShownMessage; position: number; size: number };
+
+type MessageEntry = Extract<ListEntry, { kind: "message" }>;
 
 /** The intro's key: no row id or divider key can be the same text. */
 export const INTRO_KEY = "intro";
@@ -40,7 +45,7 @@ function blockEntries(block: MessageBlock): ListEntry[] {
   let entries = entriesByBlock.get(block);
   if (!entries) {
     const { messages, rowIds } = block;
-    entries = messages.map((message, i): ListEntry => ({ kind: "message", key: rowIds[i], message, position: block.start + i + 1 }));
+    entries = messages.map((message, i) => messageEntry(rowIds[i], message, block.start + i + 1));
     entriesByBlock.set(block, entries);
   }
   return entries;
@@ -60,15 +65,27 @@ const INTRO = 110;
 const LINE_CHARS = 100;
 
 /**
+ * A message's row, with its height guessed once as the row is made: the
+ * windowed list asks for the guess of every entry whenever their number
+ * changes, and the rows of blocks a change did not touch are kept, guesses
+ * and all.
+ */
+export function messageEntry(key: string, message: ShownMessage, position: number): MessageEntry {
+  return { kind: "message", key, message, position, size: estimateMessageSize(message) };
+}
+
+/**
  * A guess at an entry's height before it is drawn; a drawn entry is measured.
  * The closer the guess, the less the rows move as unmeasured ones come into view.
- * Worked out afresh each time, which costs less than keeping the guesses by
- * record: a cold start with 10,000 rows spent 8 ms on them with a WeakMap, 5 without.
  */
 export function estimateEntrySize(entry: ListEntry): number {
   if (entry.kind === "intro") return INTRO;
   if (entry.kind === "divider") return DIVIDER;
-  const text = messageText(entry.message);
+  return entry.size;
+}
+
+function estimateMessageSize(message: ShownMessage): number {
+  const text = messageText(message);
   let lines = 0;
   for (let start = 0; ;) {
     const end = text.indexOf("\n", start);
@@ -76,7 +93,7 @@ export function estimateEntrySize(entry: ListEntry): number {
     if (end < 0) break;
     start = end + 1;
   }
-  return ROW_BASE + (lines - 1) * TEXT_LINE + (hasMembers(reactionsOf(entry.message)) ? REACTIONS_ROW : 0);
+  return ROW_BASE + (lines - 1) * TEXT_LINE + (hasMembers(reactionsOf(message)) ? REACTIONS_ROW : 0);
 }
 
 function hasMembers(record: object): boolean {
