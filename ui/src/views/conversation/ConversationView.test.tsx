@@ -425,20 +425,29 @@ describe("message list semantics", () => {
     expect(within(list).getByRole("listitem", { name: `Ann Lee ${time}` })).toBe(within(list).getByRole("listitem"));
   });
 
-  it("states each drawn row's place in the whole conversation once the list is windowed", () => {
+  it("states each drawn row's place in the whole conversation once the list is windowed, and restates it after a send", async () => {
     // Rows measured as a browser lays them out, so only those near the view are drawn.
     const measured = vi.spyOn(HTMLElement.prototype, "getBoundingClientRect").mockReturnValue(new DOMRect(0, 0, 600, 60));
     const many = Array.from({ length: 600 }, (_, i) => msg(`m${i}`, "u_bob", `text ${i}`, { ts: T0 + i }));
-    const { container } = setup(workspace({ "channel:c_one": many }));
-    const items = Array.from(container.querySelectorAll('[role="list"][aria-label="Messages"] [role="listitem"]'));
+    const { container, user } = setup(workspace({ "channel:c_one": many }));
+    const drawn = () => Array.from(container.querySelectorAll('[role="list"][aria-label="Messages"] [role="listitem"]'));
+    const expectPlaces = (count: number) => {
+      const items = drawn();
+      expect(items.length).toBeGreaterThan(0);
+      expect(items.length).toBeLessThan(100);
+      expect(items[items.length - 1].getAttribute("aria-posinset")).toBe(String(count));
+      for (const item of items) {
+        const place = Number(item.getAttribute("aria-posinset"));
+        expect(item.getAttribute("aria-setsize")).toBe(String(count));
+        expect(item.querySelector(".message-text")?.textContent).toBe(`text ${place - 1}`);
+      }
+    };
+    expectPlaces(600);
+    const before = new Set(drawn());
+    await user.type(screen.getByRole("textbox", { name: "Message #one" }), "text 600{Enter}");
+    expectPlaces(601);
+    // The rows drawn before the send state the new count too, not only the new row.
+    expect(drawn().filter((item) => before.has(item)).length).toBeGreaterThan(1);
     measured.mockRestore();
-    expect(items.length).toBeGreaterThan(0);
-    expect(items.length).toBeLessThan(100);
-    expect(items[items.length - 1].getAttribute("aria-posinset")).toBe("600");
-    for (const item of items) {
-      const place = Number(item.getAttribute("aria-posinset"));
-      expect(item.getAttribute("aria-setsize")).toBe("600");
-      expect(item.querySelector(".message-text")?.textContent).toBe(`text ${place - 1}`);
-    }
   });
 });

@@ -4,7 +4,7 @@ import { useRowWindow } from "../shared/useRowWindow";
 import type { ListItem } from "./blocks";
 import { estimateEntrySize, listEntries, type ListEntry } from "./listEntries";
 import { messageAuthorId } from "../../store/records";
-import { MessageRow, ROW_ATTRIBUTE, type RowActions } from "./MessageRow";
+import { MessageCountContext, MessageRow, ROW_ATTRIBUTE, type RowActions } from "./MessageRow";
 import { useStickToEnd } from "./useStickToEnd";
 
 /**
@@ -117,7 +117,6 @@ export const MessageList = memo(function MessageList({
   const entry = (index: number) => (
     <Entry
       entry={entries[index]}
-      setSize={setSize}
       intro={intro}
       usersById={usersById}
       currentUserId={currentUserId}
@@ -131,11 +130,13 @@ export const MessageList = memo(function MessageList({
     // One list item per message; the intro and the day labels stand in it as text.
     <div className="messages" ref={scroller} role="list" tabIndex={0} aria-label="Messages" onKeyDown={moveFocus}>
       <div className={rowWindow.windowed ? "message-window windowed" : "message-window"} role="none" {...rowWindow.listProps}>
-        {rowWindow.rows.map(({ index, key, props }) => (
-          <div key={key} className="message-entry" role="none" {...props}>
-            {entry(index)}
-          </div>
-        ))}
+        <MessageCountContext value={setSize}>
+          {rowWindow.rows.map(({ index, key, props }) => (
+            <div key={key} className="message-entry" role="none" {...props}>
+              {entry(index)}
+            </div>
+          ))}
+        </MessageCountContext>
       </div>
     </div>
   );
@@ -152,11 +153,9 @@ function lastMessagePosition(entries: readonly ListEntry[]): number {
 
 interface EntryProps extends Omit<MessageListProps, "items" | "storedCount"> {
   entry: ListEntry;
-  /** The number of messages, for rows that state their place; none when the engine counts. */
-  setSize: number | undefined;
 }
 
-function Entry({ entry, setSize, intro, usersById, currentUserId, actions, pointerRow, editing, picker }: EntryProps) {
+function Entry({ entry, intro, usersById, currentUserId, actions, pointerRow, editing, picker }: EntryProps) {
   if (entry.kind === "intro") return intro;
   if (entry.kind === "divider") {
     return (
@@ -172,7 +171,6 @@ function Entry({ entry, setSize, intro, usersById, currentUserId, actions, point
       message={message}
       rowId={key}
       position={position}
-      setSize={setSize}
       author={authorId === undefined ? undefined : usersById.get(authorId)}
       usersById={usersById}
       currentUserId={currentUserId}

@@ -1,4 +1,16 @@
-import { memo, useId, useLayoutEffect, useRef, useState, type FocusEvent, type KeyboardEvent, type MouseEvent } from "react";
+import {
+  createContext,
+  memo,
+  useContext,
+  useId,
+  useLayoutEffect,
+  useRef,
+  useState,
+  type ComponentProps,
+  type FocusEvent,
+  type KeyboardEvent,
+  type MouseEvent,
+} from "react";
 import type { Identified } from "../../store/records";
 import { isEdited, messageText, messageTs, reactionsOf, userText, type ShownMessage } from "../../store/records";
 import { Avatar } from "../shared/Avatar";
@@ -23,6 +35,14 @@ const QUIET_FOCUS_ATTRIBUTE = "data-quiet-focus";
  */
 const KEY_FOCUS_ATTRIBUTE = "data-key-focus";
 
+/**
+ * The number of messages in the conversation, given while not every row is
+ * drawn: each drawn row then states its place in the whole. Read by the rows'
+ * outer elements alone, so that a message added or taken away restates the
+ * places without drawing any row's content again.
+ */
+export const MessageCountContext = createContext<number | undefined>(undefined);
+
 /** What a row can ask of the view; one stable object shared by every row of a conversation. */
 export interface RowActions {
   pointerEnter(rowId: string): void;
@@ -41,8 +61,6 @@ export interface MessageRowProps {
   rowId: string;
   /** The message's place in the whole conversation, from 1. */
   position: number;
-  /** The number of messages, given when not every row is drawn; then the row states its place. */
-  setSize?: number;
   /** The author, or undefined when no user has the message's author id. */
   author: Identified | undefined;
   usersById: ReadonlyMap<string, Identified>;
@@ -62,7 +80,6 @@ export const MessageRow = memo(function MessageRow({
   message,
   rowId,
   position,
-  setSize,
   author,
   usersById,
   currentUserId,
@@ -139,13 +156,11 @@ export const MessageRow = memo(function MessageRow({
   const labelledBy = isEditing ? `${authorId} ${timeId}` : `${authorId} ${timeId} ${textId}`;
 
   return (
-    <div
+    <RowItem
       className="message"
       ref={row}
-      role="listitem"
+      position={position}
       aria-labelledby={labelledBy}
-      aria-posinset={setSize === undefined ? undefined : position}
-      aria-setsize={setSize}
       tabIndex={-1}
       {...{ [ROW_ATTRIBUTE]: "" }}
       onMouseEnter={() => actions.pointerEnter(rowId)}
@@ -217,6 +232,12 @@ export const MessageRow = memo(function MessageRow({
           )}
         </div>
       )}
-    </div>
+    </RowItem>
   );
 });
+
+/** A row's list item, stating its place among the messages when the count is given. */
+function RowItem({ position, ...props }: ComponentProps<"div"> & { position: number }) {
+  const setSize = useContext(MessageCountContext);
+  return <div {...props} role="listitem" aria-posinset={setSize === undefined ? undefined : position} aria-setsize={setSize} />;
+}
