@@ -72,8 +72,8 @@ gboolean on_stdin(GIOChannel*, GIOCondition, gpointer) {
 void on_load(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
   if (event != WEBKIT_LOAD_FINISHED) return;
   if (!g_workspace.empty()) {
-    const std::string script = "localStorage.setItem(\"murmurel.state.v4\", JSON.stringify(" +
-                               g_workspace + ")); location.reload();";
+    const std::string script =
+        murmurel::bench::store_workspace_script("murmurel.state.v4", g_workspace);
     g_workspace.clear();
     webkit_web_view_evaluate_javascript(view, script.data(), static_cast<gssize>(script.size()),
                                         nullptr, nullptr, nullptr, nullptr, nullptr);

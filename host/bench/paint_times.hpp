@@ -6,7 +6,28 @@
 // in #root, and the frame that shows it.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 namespace murmurel::bench {
+
+// Stores a workspace's JSON under `key` and reloads, as the start-up and
+// memory runs prime a profile. The text is kept to Latin-1 (every other
+// character escaped), the form the interface itself stores in WebKit, which
+// counts such text at a byte a character: a 16-bit text of a large workspace
+// would not fit the origin's room.
+inline std::string store_workspace_script(std::string_view key, std::string_view json) {
+  std::string script = R"JS({ const text = JSON.stringify()JS";
+  script.append(json);
+  // The UTF-8 round trip makes the escaped text an 8-bit string: no string
+  // operation turns a 16-bit one into one.
+  script += R"JS().replace(/[^\0-\xff]/g, (c) => "\\u" + c.charCodeAt(0).toString(16).padStart(4, "0"));)JS";
+  script += R"JS( localStorage.setItem(")JS";
+  script.append(key);
+  script += R"JS(", new TextDecoder().decode(new TextEncoder().encode(text)));)JS";
+  script += " location.reload(); }";
+  return script;
+}
 
 inline constexpr const char* kPaintTimesScript = R"JS(
   const now = () => performance.timeOrigin + performance.now();

@@ -6,6 +6,11 @@
 # and its WebKit processes beside the floor showing the same interface. Each
 # run is a whole process: start, load, render, one frame, quit.
 #
+# The host's start is also timed with a stored workspace of 10,000 messages
+# and of 50,000 over 200 conversations (the conversation benchmarks'), each
+# against the floor's first frame and against the host's own start with the
+# seed.
+#
 # Usage: host/bench/startup.sh [runs]      (default 10; needs a built tree)
 # Without a display it runs itself under Xvfb.
 set -euo pipefail
@@ -42,10 +47,12 @@ trap 'rm -rf "$data"' EXIT
 # module scripts run (DOMContentLoaded), load finished as the host sees it, first contentful
 # paint, first frame after the load, and the interface's content drawn (the
 # floor's page is drawn with its first frame). 0: the page has no such time.
+# `profile`: the folder of the data and cache folders (default: one shared by
+# the seed runs).
 run_once() {
-  local start end line
+  local start end line profile=${profile:-$data}
   start=$(date +%s%N)
-  line=$(XDG_DATA_HOME="$data/data" XDG_CACHE_HOME="$data/cache" "$@" 2>/dev/null | grep painted) || {
+  line=$(XDG_DATA_HOME="$profile/data" XDG_CACHE_HOME="$profile/cache" "$@" 2>/dev/null | grep painted) || {
     echo "run failed: $*" >&2
     return 1
   }
@@ -59,6 +66,7 @@ run_once() {
     "$(phase loaded) $(phase contentful) $(phase framed) $(phase painted)"
 }
 
+median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
 stats() { # min median max of the numbers on stdin
   sort -n | awk '{a[NR]=$1} END {m = (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2; printf "%d %d %d\n", a[1], m, a[NR]}'
 }
@@ -114,7 +122,6 @@ phases "${floor_runs[@]}"
 row "floor serving the interface: process start to exit" 1 "${served_runs[@]}"
 phases "${served_runs[@]}"
 row "  main() to interface content drawn" 8 "${served_runs[@]}"
-median() { sort -n | awk '{a[NR]=$1} END {print (NR % 2) ? a[(NR+1)/2] : (a[NR/2] + a[NR/2+1]) / 2}'; }
 # The load can finish before the interface's first render, so the host's first
 # frame after it may show the page without its content yet: the goal is on the
 # frame that shows the interface, against the floor's first frame (whose page
@@ -127,6 +134,87 @@ printf 'ratio host/(floor serving the same interface), interface content drawn: 
   "$(printf '%s\n' "${served_ratios[@]}" | median)"
 printf 'ratio host/floor, whole process to the interface drawn and exit: %.2f (median of paired runs)\n' \
   "$(printf '%s\n' "${ratios[@]}" | median)"
+
+# A profile of the host's whose local storage holds workspace FILE: the driver
+# stores it and reloads, and stays until the entry is on disk (WebKit writes
+# its database a moment after a change) and the interface's own write of it
+# is done. Prints the profile's folder.
+primed_profile() {
+  local file=$1 dir hold entry_bytes
+  dir=$(mktemp -d -p "$data")
+  mkfifo "$dir/in"
+  XDG_DATA_HOME="$dir/data" XDG_CACHE_HOME="$dir/cache" \
+    "$driver" --exit-after-paint --stay --workspace "$file" <"$dir/in" >"$dir/out" 2>/dev/null &
+  local pid=$!
+  exec {hold}>"$dir/in"
+  entry_bytes=$(($(stat -c %s "$file") * 9 / 10))
+  local stored=0
+  for _ in $(seq 1 300); do
+    if grep -q painted "$dir/out"; then
+      stored=$(find "$dir/data" -name '*.localstorage*' -printf '%s\n' 2>/dev/null | awk '{s += $1} END {print s + 0}')
+      [ "$stored" -ge "$entry_bytes" ] && break
+    fi
+    sleep 0.2
+  done
+  # The page's start-up write of what it read runs in idle slices after its
+  # first frame; quitting while one is due would leave it to the timed runs.
+  sleep 2
+  exec {hold}>&-
+  wait "$pid" || true
+  [ "$stored" -ge "$entry_bytes" ] || { echo "the workspace $file was not stored" >&2; return 1; }
+  echo "$dir"
+}
+
+echo
+echo "== Start-up to the interface drawn with a stored workspace ($runs runs each, alternating, after one warm-up) =="
+workspaces=("10,000 messages" "50,000 messages, 200 conversations")
+node --input-type=module -e "
+  const { workspace } = await import('$root/ui/bench/conversationWorkspace.mjs');
+  const { writeFileSync } = await import('node:fs');
+  writeFileSync('$data/stored-10k.json', JSON.stringify(workspace(10000)));
+  writeFileSync('$data/stored-50k.json', JSON.stringify(workspace(10000, 200, 40000)));"
+profiles=("$(primed_profile "$data/stored-10k.json")" "$(primed_profile "$data/stored-50k.json")")
+for profile in "${profiles[@]}"; do run_once "$driver" --exit-after-paint >/dev/null; done
+unset profile
+declare -a drawn_big=() floor_big=() seed_big=()
+for _ in $(seq 1 "$runs"); do
+  seed_big+=("$(run_once "$driver" --exit-after-paint | cut -d' ' -f8)")
+  floor_big+=("$(run_once "$build/murmurel_bench_floor" | cut -d' ' -f7)")
+  line=""
+  for profile in "${profiles[@]}"; do line+="$(run_once "$driver" --exit-after-paint | cut -d' ' -f8) "; done
+  unset profile
+  drawn_big+=("$line")
+done
+printf '%-46s %6s %6s %6s  (ms)
+' "" min median max
+read -r lo mid hi < <(printf '%s
+' "${seed_big[@]}" | stats)
+printf '%-46s %6d %6d %6d
+' "host, the seed: main() to interface drawn" "$lo" "$mid" "$hi"
+read -r lo mid hi < <(printf '%s
+' "${floor_big[@]}" | stats)
+printf '%-46s %6d %6d %6d
+' "floor: main() to first frame after the load" "$lo" "$mid" "$hi"
+for k in "${!workspaces[@]}"; do
+  column=$((k + 1))
+  read -r lo mid hi < <(printf '%s
+' "${drawn_big[@]}" | cut -d' ' -f"$column" | stats)
+  printf '%-46s %6d %6d %6d
+' "host, ${workspaces[$k]}" "$lo" "$mid" "$hi"
+done
+for k in "${!workspaces[@]}"; do
+  column=$((k + 1))
+  floor_ratios=() seed_ratios=()
+  for i in "${!drawn_big[@]}"; do
+    drawn=$(echo "${drawn_big[$i]}" | cut -d' ' -f"$column")
+    floor_ratios+=("$(awk -v h="$drawn" -v f="${floor_big[$i]}" 'BEGIN{printf "%.3f", h/f}')")
+    seed_ratios+=("$(awk -v h="$drawn" -v s="${seed_big[$i]}" 'BEGIN{printf "%.3f", h/s}')")
+  done
+  printf 'ratio host interface drawn / floor first frame, %s: %.2f (median of paired runs), goal <= 1.30\n' \
+    "${workspaces[$k]}" "$(printf '%s\n' "${floor_ratios[@]}" | median)"
+  printf 'ratio host with %s / host with the seed, interface drawn: %.2f (median of paired runs)\n' \
+    "${workspaces[$k]}" "$(printf '%s\n' "${seed_ratios[@]}" | median)"
+done
 
 # PSS and USS (KiB) of a process and all its descendants: the host or the
 # floor with its web, network and helper processes. PSS shares pages with

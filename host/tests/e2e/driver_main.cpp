@@ -175,9 +175,8 @@ int main(int argc, char** argv) {
   hooks.on_load_finished = [](MainWindow& window) {
     if (g_exit_after_paint) {
       if (!g_workspace.empty()) {
-        window.evaluate_script(std::string("localStorage.setItem('") +
-                               murmurel::product::kStorageKey + "', JSON.stringify(" + g_workspace +
-                               ")); location.reload();");
+        window.evaluate_script(
+            murmurel::bench::store_workspace_script(murmurel::product::kStorageKey, g_workspace));
         g_workspace.clear();
         return;
       }
