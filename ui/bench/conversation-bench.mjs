@@ -16,8 +16,9 @@
 //    never drawn, after a fresh navigation, until the frame after the rows.
 // 2. Start-up: a fresh page load, timed as the cold load is, for a workspace of 50,000 messages over 200
 //    conversations with the selected one holding 10,000, against the seed;
-//    goal ≤ 1.3×. Beside it, parsing the entry measured on its own in the
-//    page. (The store makes the text of a workspace read from its entry in
+//    goal ≤ 1.3×. Beside it, reading the entry (getItem) and parsing it,
+//    measured on their own in a fresh page of the origin that runs no app,
+//    and the ratio against the seed's start-up plus both. (The store makes the text of a workspace read from its entry in
 //    slices once the page is idle after this frame, and sets it only when it
 //    differs from the entry's: "settled" is when that is done, printed with
 //    the longest task after the first frame; goal: none over 50 ms.)
@@ -207,14 +208,26 @@ async function changes(page, floor = false) {
   return { send: script(sends), edit: script(edits), reaction: script(reactions), write: floor ? median(writes) : NaN };
 }
 
-/** Parsing the entry, measured alone in the page. */
-async function startupParse(page) {
-  return page.evaluate((key) => {
-    const text = localStorage.getItem(key);
-    const t0 = performance.now();
-    JSON.parse(text);
-    return { chars: text.length, parse: performance.now() - t0 };
-  }, STATE_KEY);
+/**
+ * Reading the entry and parsing it, measured alone: a fresh page of the same
+ * origin (and context) that runs no script of its own reads it as the app's
+ * load does. Blink hands a page its origin's whole storage on the first read,
+ * so that read grows with the entry whatever the page does with it.
+ */
+async function entryRead(page) {
+  const reader = await page.context().newPage();
+  try {
+    await reader.goto(`${url}/murmurel.svg`);
+    return await reader.evaluate((key) => {
+      const t0 = performance.now();
+      const text = localStorage.getItem(key);
+      const t1 = performance.now();
+      JSON.parse(text);
+      return { chars: text.length, read: t1 - t0, parse: performance.now() - t1 };
+    }, STATE_KEY);
+  } finally {
+    await reader.close();
+  }
 }
 
 const outDir = resolve(import.meta.dirname, "..", process.env.MURMUREL_UI_OUT ?? "dist");
@@ -263,7 +276,7 @@ try {
   const small = await pageWith(browser, url, workspace(10));
   for (const entry of big) entry.page = await pageWith(browser, url, entry.state);
   const startupPages = [seedPage, ...big.map((entry) => entry.page)];
-  const startups = await coldLoads(startupPages, url, (page, k) => (k === 0 ? null : startupParse(page)), 0);
+  const startups = await coldLoads(startupPages, url, (page, k) => (k === 0 ? null : entryRead(page)), 0);
   for (const [k, entry] of big.entries()) entry.page = startupPages[k + 1];
   const seedLoad = startups.medians[0];
   await startupPages[0].context().close();
@@ -278,8 +291,9 @@ try {
     entry.longest = startups.longest[k + 1];
     entry.parts = {
       chars: parts[0].chars,
+      read: median(parts.map((part) => part.read)),
       parse: median(parts.map((part) => part.parse)),
-      rest: median(parts.map((part, i) => loads[i] - part.parse)),
+      rest: median(parts.map((part, i) => loads[i] - part.read - part.parse)),
     };
     entry.changes = await changes(page, true);
     entry.write = entry.changes.write;
@@ -293,19 +307,23 @@ try {
     "workspace                                     ",
     "  start-up    ratio",
     " entry chars",
+    " read alone",
     " parse alone",
     " the rest",
+    " ratio to seed+read+parse",
     "  settled",
     " longest task after the frame",
   ]);
-  line(["seed".padEnd(46), `${ms(seedLoad)} ${times(1)}`, "".padStart(12), "".padStart(12), "".padStart(9), "".padStart(9), ""]);
+  line(["seed".padEnd(46), `${ms(seedLoad)} ${times(1)}`, ...[12, 11, 12, 9, 25, 9].map((width) => "".padStart(width)), ""]);
   for (const entry of big) {
     line([
       entry.name.padEnd(46),
       `${ms(entry.load)} ${times(entry.load / seedLoad)}`,
       String(entry.parts.chars).padStart(12),
+      ms(entry.parts.read).padStart(11),
       ms(entry.parts.parse).padStart(12),
       ms(entry.parts.rest),
+      times(entry.load / (seedLoad + entry.parts.read + entry.parts.parse)).padStart(25),
       ms(entry.settled),
       `${ms(entry.longest)} (of ${LOADS} loads)`,
     ]);
@@ -326,10 +344,12 @@ try {
     }
   }
   console.log(
-    "\nparse alone: JSON.parse of the entry, measured right after a load. The rest: each load less its parse, which is" +
-      "\nmostly loading the page and the first render. settled: until the store's start-up write of the workspace it" +
-      "\nread (made in slices after the first frame) is done and the page is idle. longest task: the longest of the" +
-      "\npage's tasks over 50 ms from the first frame to settled, over all loads (0: none).",
+    "\nread alone, parse alone: localStorage.getItem of the entry in a fresh page of the same origin that runs no app," +
+      "\nand JSON.parse of it, after each load. The rest: each load less both, which is mostly loading the page and the" +
+      "\nfirst render. The last ratio sets the start-up against the seed's plus what any page pays to read the entry." +
+      "\nsettled: until the store's start-up write of the workspace it read (made in slices after the first frame) is" +
+      "\ndone and the page is idle. longest task: the longest of the page's tasks over 50 ms from the first frame to" +
+      "\nsettled, over all loads (0: none).",
   );
 } finally {
   await browser.close();
