@@ -15,8 +15,11 @@
 //    bare setItem of the big entry's size, paced as the app's writes are).
 //    Goal ≤ 1.3×.
 // 3. Memory: what the web process holds with each workspace (PSS and private
-//    memory, after the loads) beyond what it holds with the small one, against
-//    the entry's size. Goal ≤ 6×.
+//    memory) beyond what it holds with the small one, against the entry's
+//    size. Goal ≤ 6×. Measured twice, each time once every process's memory
+//    has stopped moving: at rest after the load, with all hosts running (so
+//    that they share the libraries alike), and after the opens and sends,
+//    whose garbage and the floor's own writes are let go first.
 import { mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -117,6 +120,23 @@ function webProcessOf(pid) {
   throw new Error(`no web process under ${pid}`);
 }
 
+/**
+ * PSS and private memory of each process, in MB, once the private memory of
+ * none has moved by more than half a megabyte for a second (the engine
+ * collects and hands back pages a while after the work that made them), or
+ * after half a minute.
+ */
+async function settledMemory(pids) {
+  let last = pids.map(memoryOf);
+  for (let tries = 0; tries < 30; tries++) {
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    const now = pids.map(memoryOf);
+    if (now.every((memory, k) => Math.abs(memory.uss - last[k].uss) < 0.5)) return now;
+    last = now;
+  }
+  return last;
+}
+
 /** PSS and private memory of a process, in MB. */
 function memoryOf(pid) {
   const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, "utf8");
@@ -138,6 +158,8 @@ async function main() {
       entry.opens = [];
       entry.sends = [];
     }
+    const webProcesses = cases.map((entry) => webProcessOf(entry.host.child.pid));
+    for (const [k, memory] of (await settledMemory(webProcesses)).entries()) cases[k].restMemory = memory;
     // First opens: a reload, then the click; the hosts take turns.
     for (let i = 0; i < LOADS; i++) {
       for (const entry of cases.filter((c) => c.fresh)) {
@@ -151,7 +173,7 @@ async function main() {
         entry.sends.push(await entry.host.eval(sendTimed(`bench send ${i}`, k > 0)));
       }
     }
-    for (const entry of cases) entry.memory = memoryOf(webProcessOf(entry.host.child.pid));
+    for (const [k, memory] of (await settledMemory(webProcesses)).entries()) cases[k].memory = memory;
 
     const [small, ...big] = cases;
     console.log(`== The real window: first open, one change and memory as the workspace grows (medians, ms) ==`);
@@ -170,17 +192,23 @@ async function main() {
       const write = median(entry.sends.map((s) => s.write));
       console.log(`${entry.name.padEnd(36)} ${ms(send)} ${ms(smallSend)} ${ms(write)} ${times(send / (smallSend + write))}`);
     }
-    console.log(`\nThe web process's memory beyond the 10-message workspace's, against the entry (MB; goal ≤ 6×)`);
-    console.log(`${"".padEnd(36)} ${"entry".padStart(8)} ${"PSS".padStart(8)} ${"growth".padStart(8)}   ratio ${"USS".padStart(8)} ${"growth".padStart(8)}   ratio`);
     const entryMb = (entry) => entry.sends.at(-1).chars / 1e6;
-    for (const entry of cases) {
-      const pss = entry.memory.pss - small.memory.pss;
-      const uss = entry.memory.uss - small.memory.uss;
-      const size = entryMb(entry);
-      console.log(
-        `${entry.name.padEnd(36)} ${ms(size)} ${ms(entry.memory.pss)} ${ms(pss)} ${entry === small ? "".padStart(7) : times(pss / size)}` +
-          ` ${ms(entry.memory.uss)} ${ms(uss)} ${entry === small ? "" : times(uss / size)}`,
-      );
+    for (const [field, when] of [
+      ["restMemory", "at rest after the load"],
+      ["memory", "after the opens and sends"],
+    ]) {
+      console.log(`\nThe web process's memory beyond the 10-message workspace's, ${when}, against the entry (MB; goal ≤ 6×)`);
+      console.log(`${"".padEnd(36)} ${"entry".padStart(8)} ${"PSS".padStart(8)} ${"growth".padStart(8)}   ratio ${"USS".padStart(8)} ${"growth".padStart(8)}   ratio`);
+      for (const entry of cases) {
+        const [memory, base] = [entry[field], small[field]];
+        const pss = memory.pss - base.pss;
+        const uss = memory.uss - base.uss;
+        const size = entryMb(entry);
+        console.log(
+          `${entry.name.padEnd(36)} ${ms(size)} ${ms(memory.pss)} ${ms(pss)} ${entry === small ? "".padStart(7) : times(pss / size)}` +
+            ` ${ms(memory.uss)} ${ms(uss)} ${entry === small ? "" : times(uss / size)}`,
+        );
+      }
     }
     console.log("\nThe entry is counted at one byte a character, as WebKit holds it (Latin-1).");
   } finally {
