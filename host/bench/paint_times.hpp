@@ -21,7 +21,8 @@ inline std::string store_workspace_script(std::string_view key, std::string_view
   script.append(json);
   // The UTF-8 round trip makes the escaped text an 8-bit string: no string
   // operation turns a 16-bit one into one.
-  script += R"JS().replace(/[^\0-\xff]/g, (c) => "\\u" + c.charCodeAt(0).toString(16).padStart(4, "0"));)JS";
+  script +=
+      R"JS().replace(/[^\0-\xff]/g, (c) => "\\u" + c.charCodeAt(0).toString(16).padStart(4, "0"));)JS";
   script += R"JS( localStorage.setItem(")JS";
   script.append(key);
   script += R"JS(", new TextDecoder().decode(new TextEncoder().encode(text)));)JS";
