@@ -25,6 +25,7 @@ export class Host {
     this.nextId = 1;
     this.waiting = new Map();
     this.loaded = new Promise((resolve) => (this.onLoaded = resolve));
+    this.loadWaiters = [];
     this.exited = new Promise((resolve) => this.child.on("exit", resolve));
     this.child.stdin.on("error", () => {}); // a host that died answers nothing; the reply times out
     createInterface({ input: this.child.stdout }).on("line", (line) => {
@@ -34,7 +35,10 @@ export class Host {
       } catch {
         return; // not a protocol line
       }
-      if (message.event === "loaded") this.onLoaded();
+      if (message.event === "loaded") {
+        this.onLoaded();
+        for (const resolve of this.loadWaiters.splice(0)) resolve();
+      }
       const reply = this.waiting.get(message.id);
       if (reply) {
         this.waiting.delete(message.id);
@@ -55,6 +59,15 @@ export class Host {
       return false;`);
     if (rendered !== true) throw new Error("the interface did not render");
     return host;
+  }
+
+  /**
+   * Resolves at the first page load that finishes after the call: ask for it
+   * before starting a navigation, and script the new page only once it has
+   * come (a script sent while the old page goes away may never be answered).
+   */
+  nextLoad() {
+    return withTimeout(new Promise((resolve) => this.loadWaiters.push(resolve)), "the page did not load");
   }
 
   request(fields) {

@@ -55,16 +55,10 @@ const SHOWN = `document.querySelector(".messages .message, .messages .conv-intro
 
 /** Reloads the page and waits until it shows the workspace and has settled. */
 async function reload(host) {
-  await host.eval("window.__benchOldPage = true; setTimeout(() => location.reload(), 0); return true;");
-  // A script the old page was running when it went away is answered with an error: ask the new one.
-  for (let tries = 0; ; tries++) {
-    try {
-      await host.eval(until(`document.readyState === "complete" && !window.__benchOldPage && ${SHOWN}`));
-      break;
-    } catch (error) {
-      if (tries >= 20 || !/no longer reachable/.test(String(error))) throw error;
-    }
-  }
+  const loaded = host.nextLoad();
+  await host.eval("setTimeout(() => location.reload(), 0); return true;");
+  await loaded;
+  await host.eval(until(`document.readyState === "complete" && ${SHOWN}`));
   // Once the store's start-up write, made in slices after the first frame, is done.
   await host.eval(`${until('performance.getEntriesByName("murmurel:sliced-write").length > 0')}`);
   await host.eval(`${HELPERS}; ${NEXT_FRAME} ${NEXT_FRAME} return true;`);
