@@ -15,9 +15,18 @@ import { countBeyondLatin1, encodeForStorage, escapeBeyondLatin1, escapingPays, 
 
 /** The JSON text of one value, with what the engine's encoding needs to know of it. */
 interface Piece {
-  readonly text: string;
-  /** Code units beyond Latin-1 in `text`. */
+  /**
+   * The plain text, made when first needed. A run of whole records lets it go
+   * once its Latin-1 form is made (see `latin1Of`) and makes it again from
+   * `elements` if it is ever needed.
+   */
+  text?: string;
+  /** The length of the plain text. */
+  readonly length: number;
+  /** Code units beyond Latin-1 in the plain text. */
   readonly wide: number;
+  /** Runs of whole records: the records, to make `text` again. */
+  readonly elements?: readonly unknown[];
   /** Containers: how `parts` are joined; leaves have none. */
   readonly kind?: ContainerKind;
   /** Containers: the pieces of the elements, runs of elements or member values. */
@@ -45,10 +54,10 @@ const pieces = new WeakMap<object, Piece>();
 /** Something JSON.stringify treats in its own way (toJSON, functions): the whole state is serialised plainly. */
 class Unusual extends Error {}
 
-const NULL_PIECE: Piece = { text: "null", wide: 0 };
+const NULL_PIECE: Piece = textPiece("null");
 
 function textPiece(text: string): Piece {
-  return { text, wide: countBeyondLatin1(text) };
+  return { text, length: text.length, wide: countBeyondLatin1(text) };
 }
 
 function rejectUnusual(value: object): void {
@@ -109,13 +118,30 @@ function joined(
   return kind === "list" ? concatenated(texts, undefined, "[", "]") : concatenated(texts, names!.map(form), "{", "}");
 }
 
-const plainText = (piece: Piece) => piece.text;
+function plainOf(piece: Piece): string {
+  if (piece.text === undefined) {
+    piece.text =
+      piece.kind && piece.parts
+        ? joined(piece.kind, piece.parts, piece.names, plainOf)
+        : JSON.stringify(piece.elements).slice(1, -1);
+  }
+  return piece.text;
+}
 
+/** A container's text is joined only when it is needed, in the form it is needed in. */
 function container(kind: ContainerKind, parts: Piece[], names?: Piece[]): Piece {
   let wide = 0;
-  for (const part of parts) wide += part.wide;
-  for (const name of names ?? []) wide += name.wide;
-  return { text: joined(kind, parts, names, plainText), wide, kind, parts, names };
+  // The separators, and the brackets or braces.
+  let length = Math.max(parts.length - 1, 0) + (kind === "run" ? 0 : 2);
+  for (const part of parts) {
+    wide += part.wide;
+    length += part.length;
+  }
+  for (const name of names ?? []) {
+    wide += name.wide;
+    length += name.length + 1;
+  }
+  return { length, wide, kind, parts, names };
 }
 
 /** Runs by their first element, with the elements they were made of. */
@@ -136,7 +162,7 @@ function runPiece(list: readonly unknown[], start: number, end: number, shape: S
     // Records serialised whole: one JSON.stringify for the run, as fast as
     // the whole text's, and its text escaped and narrowed as one.
     for (const element of elements) rejectUnusualValue(element);
-    piece = textPiece(JSON.stringify(elements).slice(1, -1));
+    piece = { ...textPiece(JSON.stringify(elements).slice(1, -1)), elements };
   } else {
     const parts: Piece[] = [];
     // Holes and values JSON leaves out are written as null in an array.
@@ -209,10 +235,17 @@ const stateShape = collection((key) => (key === "messages" ? messageLists : reco
 
 function latin1Of(piece: Piece): string {
   if (piece.latin1 === undefined) {
-    piece.latin1 =
-      piece.kind && piece.parts
-        ? joined(piece.kind, piece.parts, piece.names, latin1Of)
-        : narrowed(piece.wide > 0 ? escapeBeyondLatin1(piece.text) : piece.text);
+    if (piece.kind && piece.parts) {
+      piece.latin1 = joined(piece.kind, piece.parts, piece.names, latin1Of);
+    } else {
+      const text = plainOf(piece);
+      piece.latin1 = narrowed(piece.wide > 0 ? escapeBeyondLatin1(text) : text);
+      // The engine keeps JSON.stringify's text of parsed records in 16 bits,
+      // twice the Latin-1 form's size, and the Latin-1 engine's writes need
+      // only that form while escaping pays, which it does for nearly every
+      // workspace.
+      if (piece.elements) piece.text = undefined;
+    }
   }
   return piece.latin1;
 }
@@ -256,7 +289,7 @@ export function* storedTextSteps(state: WorkspaceState, counting: StorageCountin
   try {
     yield* pieceSteps(state, stateShape);
     const whole = stateShape(state);
-    if (whole && counting === "latin1" && escapingPays(whole.wide, whole.text.length)) yield* latin1Steps(whole);
+    if (whole && counting === "latin1" && escapingPays(whole.wide, whole.length)) yield* latin1Steps(whole);
   } catch {
     return;
   }
@@ -288,9 +321,9 @@ export function assembledStoredText(state: WorkspaceState, counting: StorageCoun
   // never joined again, and once the engine has flattened its text for the
   // write it would hold a whole copy of the entry while the state is current.
   pieces.delete(state);
-  if (counting === "utf16") return whole.text;
+  if (counting === "utf16") return plainOf(whole);
   // As `encodeForStorage` chooses. Every piece is then
   // already 8-bit, and WebKitGTK keeps a join or rope of 8-bit strings in 8
   // bits (bench/webkit-joined-text.c), so the whole text needs no round trip.
-  return escapingPays(whole.wide, whole.text.length) ? latin1Of(whole) : whole.text;
+  return escapingPays(whole.wide, whole.length) ? latin1Of(whole) : plainOf(whole);
 }
