@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { StorageCounting } from "../platform/services";
-import { encodeForStorage } from "./latin1";
+import { countBeyondLatin1, encodeForStorage, latin1Form } from "./latin1";
 import type { WorkspaceState } from "./model";
 import { createSeedState } from "./seed";
 
@@ -64,5 +64,36 @@ describe("encodeForStorage", () => {
     expect(text).toMatch(/^[\u0000-\u00ff]*$/);
     expect(text).toContain('"name":"Caf\u00e9 \\u2014 \\ud83d\\udcc8 \\ud800 \u00ff\\u0100"');
     expect(JSON.parse(text)).toEqual(state);
+  });
+});
+
+describe("latin1Form", () => {
+  // eslint-disable-next-line no-control-regex -- the Latin-1 range starts at U+0000 on purpose
+  const beyondLatin1 = /[^\u0000-\u00ff]/g;
+  const escaped = (text: string) => text.replace(beyondLatin1, (unit) => `\\u${unit.charCodeAt(0).toString(16).padStart(4, "0")}`);
+
+  it.each<[string, string]>([
+    ["empty text", ""],
+    ["ASCII", 'plain "json" \\ text'],
+    ["Latin-1 at both ends of its upper half", "\u0080caf\u00e9\u00ff"],
+    ["escapes at the start, the end and side by side", "\u0100a\u20ac\u{1F44D}\u{1F44D}z\uffff"],
+    ["lone surrogates", "\ud800 and \udfff"],
+    ["CJK only", "\u6784\u5efa\u5df2"],
+    ["a text longer than the kept buffer", `${"\u00e9t\u00e9 ".repeat(200_000)}\u{1F680}`],
+  ])("writes %s escaped beyond Latin-1, and only there", (_name, text) => {
+    const form = latin1Form(text, countBeyondLatin1(text));
+    // Compared as a boolean first: a failure would print megabytes of text.
+    if (form !== escaped(text)) expect(form.slice(0, 200)).toBe(escaped(text).slice(0, 200));
+    expect(form === escaped(text)).toBe(true);
+  });
+
+  it("leaves an earlier result alone when its buffer is used again", () => {
+    const first = latin1Form("caf\u00e9 \u{1F44D}", 2);
+    latin1Form("x".repeat(1000), 0);
+    expect(first).toBe("caf\u00e9 \\ud83d\\udc4d");
+  });
+
+  it("refuses a text holding more escapes than it was told, rather than cut it short", () => {
+    expect(() => latin1Form("\u{1F44D}".repeat(50), 1)).toThrow(RangeError);
   });
 });

@@ -33,33 +33,59 @@ export function escapingPays(wide: number, length: number): boolean {
   return 5 * wide < length;
 }
 
-/** `text` with every code unit beyond Latin-1 written as \uXXXX. */
-export function escapeBeyondLatin1(text: string): string {
-  return text.replace(EVERY_BEYOND_LATIN1, escapeCodeUnit);
-}
-
-function escapeCodeUnit(unit: string): string {
-  return `\\u${unit.charCodeAt(0).toString(16).padStart(4, "0")}`;
-}
-
 const encoder = new TextEncoder();
 const decoder = new TextDecoder();
+const HEX = "0123456789abcdef";
 
 /**
- * The same Latin-1 text as a fresh string from the engine's UTF-8 decoder,
- * which WebKit builds in 8 bits whenever every character fits. Measured in
- * WebKitGTK: no string operation (slice, concatenation, replace, JSON) turns
- * a 16-bit string into an 8-bit one; this round trip does, at about 10 ms per
- * million characters.
+ * Texts up to this many UTF-8 bytes are encoded into one buffer kept for the
+ * purpose, so that making the Latin-1 form of each run of records leaves no
+ * buffer of its own behind for the collector; a bigger text gets its own.
  */
-export function narrowed(latin1Text: string): string {
-  return decoder.decode(encoder.encode(latin1Text));
+const KEPT_BUFFER_BYTES = 1 << 20;
+let keptBuffer = new Uint8Array(64 * 1024);
+
+function bufferFor(bytes: number): Uint8Array {
+  if (bytes > KEPT_BUFFER_BYTES) return new Uint8Array(bytes);
+  if (keptBuffer.length < bytes) keptBuffer = new Uint8Array(Math.min(KEPT_BUFFER_BYTES, Math.max(bytes, 2 * keptBuffer.length)));
+  return keptBuffer;
+}
+
+/**
+ * `text`, holding `wide` code units beyond Latin-1, with each of those written
+ * as \uXXXX, as a fresh 8-bit string. WebKit builds the UTF-8 decoder's output
+ * in 8 bits whenever every character fits, while no string operation (slice,
+ * concatenation, replace, JSON) turns a 16-bit string into an 8-bit one. So
+ * the Latin-1 stretches between the escapes are encoded as UTF-8, the escapes
+ * written as bytes beside them, and the whole decoded once: no 16-bit copy of
+ * the text is made. Written by hand because no library escapes to Latin-1.
+ */
+export function latin1Form(text: string, wide: number): string {
+  // Two bytes at most for a Latin-1 character; six for an escaped unit.
+  const buffer = bufferFor(2 * text.length + 4 * wide);
+  let written = 0;
+  let from = 0;
+  if (wide > 0) {
+    EVERY_BEYOND_LATIN1.lastIndex = 0;
+    let escaped = 0;
+    for (let match = EVERY_BEYOND_LATIN1.exec(text); match; match = EVERY_BEYOND_LATIN1.exec(text)) {
+      // More than counted would overrun the buffer, which a typed array ignores.
+      if (++escaped > wide) throw new RangeError("the text holds more code units beyond Latin-1 than counted");
+      written += encoder.encodeInto(text.slice(from, match.index), buffer.subarray(written)).written;
+      const unit = text.charCodeAt(match.index);
+      buffer[written++] = 0x5c; // backslash
+      buffer[written++] = 0x75; // u
+      for (let shift = 12; shift >= 0; shift -= 4) buffer[written++] = HEX.charCodeAt((unit >> shift) & 0xf);
+      from = match.index + 1;
+    }
+  }
+  written += encoder.encodeInto(from === 0 ? text : text.slice(from), buffer.subarray(written)).written;
+  return decoder.decode(buffer.subarray(0, written));
 }
 
 /** A compact JSON text in the form the engine counts smallest; see `assembledStoredText`. */
 export function encodeForStorage(json: string, counting: StorageCounting): string {
   if (counting === "utf16") return json;
   const wide = countBeyondLatin1(json, json.length / 5);
-  if (wide === 0) return narrowed(json);
-  return escapingPays(wide, json.length) ? narrowed(escapeBeyondLatin1(json)) : json;
+  return wide === 0 || escapingPays(wide, json.length) ? latin1Form(json, wide) : json;
 }

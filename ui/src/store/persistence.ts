@@ -40,7 +40,7 @@ export function readStoredState(storage: KeyValueStore): LoadedState {
  */
 export function saveState(state: WorkspaceState, storage: KeyValueStore, entryText?: string): boolean {
   try {
-    const text = assembledStoredText(state, storage.counting);
+    const text = assembledStoredText(state, storage.counting, entryText);
     if (text !== entryText) storage.set(STORAGE_KEY, text);
     return true;
   } catch {

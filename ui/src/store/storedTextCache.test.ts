@@ -143,6 +143,28 @@ describe("assembledStoredText", () => {
     }
   });
 
+  it.each(["utf16", "latin1"] as const)("under %s counting, gives the known text only when the text equals it", (counting) => {
+    const [, state] = startingStates()[1];
+    const text = storedText(state, counting);
+    expect(assembledStoredText(state, counting, text)).toBe(text);
+    // One character changed at each kind of place: the first; inside a run;
+    // between runs, between members and after a member's name; inside a name;
+    // the last; and texts one character short or long.
+    const places = [
+      0,
+      text.indexOf("},{") + 1,
+      text.indexOf('{"id":"m_256"') - 1,
+      text.indexOf(',"messages"'),
+      text.indexOf('"messages":') + 10,
+      text.indexOf('"messages"') + 2,
+      text.length - 1,
+    ];
+    const changedAt = (at: number) => text.slice(0, at) + (text[at] === "x" ? "y" : "x") + text.slice(at + 1);
+    for (const known of places.map(changedAt).concat(text.slice(0, -1), `${text} `)) {
+      expect(assembledStoredText(state, counting, known) === text).toBe(true);
+    }
+  });
+
   it.each<[string, (state: WorkspaceState) => WorkspaceState]>([
     ["a date, which has its own toJSON", (state) => ({ ...state, extra: new Date(0) }) as WorkspaceState],
     ["a record with a toJSON member", (state) => ({ ...state, users: [{ toJSON: () => "me" } as never] })],

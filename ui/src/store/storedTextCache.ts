@@ -11,7 +11,7 @@
 // for everything the reducer makes and everything JSON parsing makes.
 import type { StorageCounting } from "../platform/services";
 import type { WorkspaceState } from "./model";
-import { countBeyondLatin1, encodeForStorage, escapeBeyondLatin1, escapingPays, narrowed } from "./latin1";
+import { countBeyondLatin1, encodeForStorage, escapingPays, latin1Form } from "./latin1";
 
 /** The JSON text of one value, with what the engine's encoding needs to know of it. */
 interface Piece {
@@ -121,9 +121,7 @@ function joined(
 function plainOf(piece: Piece): string {
   if (piece.text === undefined) {
     piece.text =
-      piece.kind && piece.parts
-        ? joined(piece.kind, piece.parts, piece.names, plainOf)
-        : JSON.stringify(piece.elements).slice(1, -1);
+      piece.kind && piece.parts ? joined(piece.kind, piece.parts, piece.names, plainOf) : JSON.stringify(piece.elements).slice(1, -1);
   }
   return piece.text;
 }
@@ -238,8 +236,7 @@ function latin1Of(piece: Piece): string {
     if (piece.kind && piece.parts) {
       piece.latin1 = joined(piece.kind, piece.parts, piece.names, latin1Of);
     } else {
-      const text = plainOf(piece);
-      piece.latin1 = narrowed(piece.wide > 0 ? escapeBeyondLatin1(text) : text);
+      piece.latin1 = latin1Form(plainOf(piece), piece.wide);
       // The engine keeps JSON.stringify's text of parsed records in 16 bits,
       // twice the Latin-1 form's size, and the Latin-1 engine's writes need
       // only that form while escaping pays, which it does for nearly every
@@ -298,7 +295,8 @@ export function* storedTextSteps(state: WorkspaceState, counting: StorageCountin
 /**
  * The text the entry holds for `state`: its compact JSON in the form that the
  * engine counts smallest, serialising only the objects not met in an earlier
- * call. Both forms parse back to the same state.
+ * call. Both forms parse back to the same state. When the text equals
+ * `known` (what the entry is known to hold), `known` itself is returned.
  *
  * - "utf16" engines (Chromium, Firefox) charge two bytes per UTF-16 code unit
  *   whatever the text, so the plain text, the shortest, is always written.
@@ -308,7 +306,7 @@ export function* storedTextSteps(state: WorkspaceState, counting: StorageCountin
  *   as an 8-bit string, since the engine keeps text that came from storage
  *   or from JSON parsing in 16 bits even when it is all Latin-1.
  */
-export function assembledStoredText(state: WorkspaceState, counting: StorageCounting = "utf16"): string {
+export function assembledStoredText(state: WorkspaceState, counting: StorageCounting = "utf16", known?: string): string {
   let whole: Piece | undefined;
   try {
     whole = stateShape(state);
@@ -321,9 +319,39 @@ export function assembledStoredText(state: WorkspaceState, counting: StorageCoun
   // never joined again, and once the engine has flattened its text for the
   // write it would hold a whole copy of the entry while the state is current.
   pieces.delete(state);
-  if (counting === "utf16") return plainOf(whole);
-  // As `encodeForStorage` chooses. Every piece is then
+  // As `encodeForStorage` chooses. Escaped, every piece is
   // already 8-bit, and WebKitGTK keeps a join or rope of 8-bit strings in 8
   // bits (bench/webkit-joined-text.c), so the whole text needs no round trip.
-  return escapingPays(whole.wide, whole.length) ? latin1Of(whole) : plainOf(whole);
+  const escaped = counting === "latin1" && escapingPays(whole.wide, whole.length);
+  const form = escaped ? latin1Of : plainOf;
+  // An escape writes one code unit as six.
+  const length = whole.length + (escaped ? 5 * whole.wide : 0);
+  if (known?.length === length && endOfMatch(whole, form, known, 0) === length) return known;
+  return form(whole);
+}
+
+/**
+ * Where the text of `piece` in `form` ends in `text` when `text` holds it from
+ * `at`, or -1: a comparison part by part, which needs no joined text. (The
+ * engines flatten a joined text to compare it, a copy of the whole entry.)
+ */
+function endOfMatch(piece: Piece, form: (piece: Piece) => string, text: string, at: number): number {
+  const { kind, parts, names } = piece;
+  if (!kind || !parts) {
+    const own = form(piece);
+    return text.startsWith(own, at) ? at + own.length : -1;
+  }
+  const [open, close] = kind === "list" ? ["[", "]"] : kind === "object" ? ["{", "}"] : ["", ""];
+  if (!text.startsWith(open, at)) return -1;
+  at += open.length;
+  for (let i = 0; i < parts.length; i++) {
+    if (i > 0 && text[at++] !== ",") return -1;
+    if (names) {
+      at = endOfMatch(names[i], form, text, at);
+      if (at < 0 || text[at++] !== ":") return -1;
+    }
+    at = endOfMatch(parts[i], form, text, at);
+    if (at < 0) return -1;
+  }
+  return text.startsWith(close, at) ? at + close.length : -1;
 }
