@@ -16,7 +16,8 @@
 //    Goal ≤ 1.3×.
 // 3. Memory: what the web process holds with each workspace (PSS and private
 //    memory) beyond what it holds with the small one, against the entry's
-//    size. Goal ≤ 6×. Measured twice, each time once every process's memory
+//    size. Goal ≤ 6×. Each host starts over a stored workspace, as a person's
+//    start does. Measured twice, each time once every process's memory
 //    has stopped moving: at rest after the load, with all hosts running (so
 //    that they share the libraries alike), and after the opens and sends,
 //    whose garbage and the floor's own writes are let go first.
@@ -65,14 +66,24 @@ async function reload(host) {
 }
 
 /**
- * Stores `state` as the entry and loads the page over it. Its text is sent
- * escaped to ASCII, so that the engine holds it at one byte a character as
- * the app's own writes are held (WebKit charges two for any other string).
+ * A host started over a profile whose entry holds `state`, as a person's
+ * start finds it. A first host stores the entry and quits; the measured one
+ * never runs the storing script, whose megabytes of source the web process
+ * keeps after a reload (about twice the entry's size, measured). The text is
+ * escaped to ASCII, which is also the form the store writes for this
+ * workspace, so the store's start-up write finds it unchanged.
  */
-async function storeAndReload(host, state) {
+async function hostWith(home, state) {
   const text = JSON.stringify(state).replace(/[^\x00-\x7f]/g, (unit) => `\\u${unit.charCodeAt(0).toString(16).padStart(4, "0")}`);
-  await host.eval(`localStorage.setItem(${JSON.stringify(KEY)}, ${JSON.stringify(text)}); return true;`);
-  await reload(host);
+  const primer = await Host.start(driver, home);
+  await primer.eval(`localStorage.setItem(${JSON.stringify(KEY)}, ${JSON.stringify(text)}); return true;`);
+  await primer.quit();
+  const host = await Host.start(driver, home);
+  await host.eval(until(`${SHOWN} && performance.getEntriesByName("murmurel:sliced-write").length > 0`));
+  const stored = await host.eval(`return localStorage.getItem(${JSON.stringify(KEY)})?.length ?? 0;`);
+  if (stored !== text.length) throw new Error(`the host started over ${stored} characters, not the ${text.length} stored`);
+  await host.eval(`${HELPERS}; ${NEXT_FRAME} ${NEXT_FRAME} return true;`);
+  return host;
 }
 
 /** A click on `name` in the sidebar until the frame after the conversation view changed. */
@@ -147,8 +158,7 @@ async function main() {
   ];
   try {
     for (const [k, entry] of cases.entries()) {
-      entry.host = await Host.start(driver, join(home, String(k)));
-      await storeAndReload(entry.host, entry.state);
+      entry.host = await hostWith(join(home, String(k)), entry.state);
       entry.opens = [];
       entry.sends = [];
     }
