@@ -83,6 +83,32 @@ describe("saveState", () => {
     expect(map.get(STORAGE_KEY)).toBe("previous");
   });
 
+  it.each(["utf16", "latin1"] as const)("under %s counting, sets the entry only when its text would change", (counting) => {
+    const messages = Array.from({ length: 700 }, (_, i) => ({
+      id: `m_${i}`,
+      authorId: "u_1",
+      text: `caf\u00e9 ${i} \u{1F44D}`,
+      ts: i,
+    }));
+    const state = { ...createSeedState(), messages: { "channel:c_general": messages } };
+    const text = storedText(state, counting);
+    for (const [entry, written] of [
+      [text, false],
+      [`${text.slice(0, 9_000)}#${text.slice(9_001)}`, true],
+    ] as const) {
+      const { storage, map } = fakeStorage({ [STORAGE_KEY]: entry });
+      storage.counting = counting;
+      const set = storage.set;
+      let sets = 0;
+      storage.set = (key, value) => {
+        sets += 1;
+        set(key, value);
+      };
+      expect(saveState(state, storage, entry)).toBe(true);
+      expect({ sets, same: map.get(STORAGE_KEY) === text }).toEqual({ sets: written ? 1 : 0, same: true });
+    }
+  });
+
   it("writes in the form the storage's engine counts smallest", () => {
     for (const counting of ["utf16", "latin1"] as const) {
       const { storage, map } = fakeStorage();
