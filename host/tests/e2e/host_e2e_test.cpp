@@ -364,11 +364,14 @@ TEST_F(HostTest, ExportFromTheWorkspaceMenuWritesTheExportDocument) {
   run("xdotool windowfocus --sync " + dialog +
       " && sleep 0.3 && xdotool key --clearmodifiers ctrl+a");
   run("xdotool type --delay 5 '" + target.string() + "' && sleep 0.2 && xdotool key Return");
-  for (int i = 0; i < 100 && !fs::exists(target); ++i) std::this_thread::sleep_for(100ms);
-  ASSERT_TRUE(fs::exists(target)) << "nothing was written";
-  std::this_thread::sleep_for(300ms);
-
-  const std::string text = slurp(target);
+  // A new file is written in place: it is read once it holds a whole document.
+  std::string text;
+  for (int i = 0; i < 100; ++i) {
+    if (fs::exists(target) && Json::accept(text = slurp(target))) break;
+    std::this_thread::sleep_for(100ms);
+  }
+  ASSERT_TRUE(Json::accept(text)) << "no whole export document was written: " << text.size()
+                                  << " bytes";
   const Json document = Json::parse(text);
   EXPECT_EQ(document["app"], "murmurel");
   EXPECT_EQ(document["version"], 4);
