@@ -59,8 +59,12 @@ async function reload(host) {
   const loaded = host.nextLoad();
   await host.eval("setTimeout(() => location.reload(), 0); return true;");
   await loaded;
+  await settled(host);
+}
+
+/** Waits until the page shows the workspace and the store's start-up write, made in slices after the first frame, is done. */
+async function settled(host) {
   await host.eval(until(`document.readyState === "complete" && ${SHOWN}`));
-  // Once the store's start-up write, made in slices after the first frame, is done.
   await host.eval(`${until('performance.getEntriesByName("murmurel:sliced-write").length > 0')}`);
   await host.eval(`${HELPERS}; ${NEXT_FRAME} ${NEXT_FRAME} return true;`);
 }
@@ -79,10 +83,9 @@ async function hostWith(home, state) {
   await primer.eval(`localStorage.setItem(${JSON.stringify(KEY)}, ${JSON.stringify(text)}); return true;`);
   await primer.quit();
   const host = await Host.start(driver, home);
-  await host.eval(until(`${SHOWN} && performance.getEntriesByName("murmurel:sliced-write").length > 0`));
+  await settled(host);
   const stored = await host.eval(`return localStorage.getItem(${JSON.stringify(KEY)})?.length ?? 0;`);
   if (stored !== text.length) throw new Error(`the host started over ${stored} characters, not the ${text.length} stored`);
-  await host.eval(`${HELPERS}; ${NEXT_FRAME} ${NEXT_FRAME} return true;`);
   return host;
 }
 
