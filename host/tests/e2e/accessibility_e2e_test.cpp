@@ -106,8 +106,7 @@ class AccessibilityTest : public ::testing::Test {
     ASSERT_TRUE(app_->connect(60s))
         << "the window's web document never appeared on the accessibility bus";
     wait_for_composer("Message #general");
-    const Json xid = host_->call(Json{{"op", "xid"}});
-    run("xdotool windowfocus --sync " + std::to_string(xid.get<unsigned long>()));
+    ASSERT_NO_FATAL_FAILURE(give_main_window_keyboard(*host_));
   }
   void TearDown() override {
     if (HasFailure() && host_) {
@@ -512,7 +511,7 @@ class ImportDialogTest : public AccessibilityTest {
     testing_support::put(file, contents);
     click(*host_, ".workspace-title");
     ASSERT_TRUE(click_button(*host_, "Import configuration\u2026"));
-    choose_in_file_dialog(file);
+    choose_in_file_dialog(*host_, file);
   }
 };
 
@@ -642,10 +641,8 @@ TEST_F(AccessibilityTest, ClosingTheWorkspaceMenuByAClickOutsideReturnsTheFocusT
 TEST_F(AccessibilityTest, CancellingTheImportFileChooserReturnsTheFocusToTheTitle) {
   ASSERT_NO_FATAL_FAILURE(open_workspace_menu_by_keyboard());
   ASSERT_NO_FATAL_FAILURE(choose_menu_entry_by_keyboard("Import configuration\u2026"));
-  const std::string chooser = wait_for_window("(Upload Files?|Open File|Select File)");
-  ASSERT_FALSE(chooser.empty()) << "no file chooser appeared";
   const std::size_t seen = app_->focus_events().size();
-  run("xdotool windowfocus --sync " + chooser + " && xdotool key --clearmodifiers Escape");
+  ASSERT_NO_FATAL_FAILURE(cancel_file_dialog(*host_));
   const auto back = app_->wait_for_focus(
       seen, [](const FocusEvent& event) { return event.within("document web"); });
   ASSERT_TRUE(back) << "the page took no focus back after the file chooser closed";

@@ -3,7 +3,8 @@
 // and the benchmark run scripts in the page and query the window.
 //
 // In:  {"id": 1, "op": "eval", "script": "<async function body>"}
-//      {"id": 2, "op": "size" | "origin" | "page_origin" | "maximized" | "xid" | "quit"}
+//      {"id": 2, "op": "size" | "origin" | "page_origin" | "maximized" | "xid" | "windows"
+//                     | "policy_requests" | "quit"}
 //      {"id": 3, "op": "resize", "width": 500, "height": 300}
 // Out: {"id": 1, "ok": true, "value": ...} or {"id": 1, "ok": false, "error": "..."}
 //      {"event": "loaded", "uri": "..."} after every finished page load
@@ -17,6 +18,7 @@
 // --workspace FILE it first stores FILE's JSON as the workspace and reloads.
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
@@ -40,6 +42,8 @@ std::string g_workspace;  // JSON text to store before measuring; emptied once s
 bool g_painted = false;
 gint64 g_started_us = 0;  // wall clock, to line up with the page's own clock
 Json g_phases = Json::object();
+// Every navigation and new-window decision the web view asked the host for.
+Json g_policy_requests = Json::array();
 
 double elapsed_ms() {
   return static_cast<double>(g_get_real_time() - g_started_us) / 1000.0;
@@ -62,6 +66,76 @@ void answer(const Json& id, bool ok, Json value) {
   out["ok"] = ok;
   out[ok ? "value" : "error"] = std::move(value);
   emit(out);
+}
+
+// Notes each navigation and new-window decision as the web view asks for it,
+// before the host's handler answers, so that a test knows a refusal is done.
+gboolean note_policy_request(GSignalInvocationHint*, guint count, const GValue* values, gpointer) {
+  if (count < 3) return TRUE;
+  const auto type = static_cast<WebKitPolicyDecisionType>(g_value_get_enum(&values[2]));
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return TRUE;
+  auto* decision = WEBKIT_NAVIGATION_POLICY_DECISION(g_value_get_object(&values[1]));
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(decision);
+  const gchar* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  g_policy_requests.push_back(Json{
+      {"type", type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION ? "new window" : "navigation"},
+      {"uri", uri != nullptr ? uri : ""}});
+  return TRUE;  // keeps the hook
+}
+
+// The text of `window`'s focused entry, or nullptr when no entry has its focus.
+const gchar* focused_entry_text(GtkWindow* window) {
+  GtkWidget* focus = gtk_window_get_focus(window);
+  return focus != nullptr && GTK_IS_ENTRY(focus) ? gtk_entry_get_text(GTK_ENTRY(focus)) : nullptr;
+}
+
+// GTK's file chooser takes a typed location as its choice only once the
+// typing has paused for a moment, and then tells so with "selection-changed";
+// a Return before that is not an answer. Keeps, on the chooser, what its
+// entry held at the latest such signal.
+void watch_chooser(GtkWindow* window) {
+  if (g_object_get_data(G_OBJECT(window), "e2e-watched") != nullptr) return;
+  g_object_set_data(G_OBJECT(window), "e2e-watched", GINT_TO_POINTER(1));
+  g_signal_connect(window, "selection-changed", G_CALLBACK(+[](GtkWindow* chooser, gpointer) {
+                     const gchar* text = focused_entry_text(chooser);
+                     g_object_set_data_full(G_OBJECT(chooser), "e2e-settled",
+                                            g_strdup(text != nullptr ? text : ""), g_free);
+                   }),
+                   nullptr);
+}
+
+// The process's shown top-level windows (the main window and any dialog over
+// it): what a test waits on before it gives one keys, since a key sent before
+// GTK has made the window active, or its entry focused, may be lost.
+Json shown_windows() {
+  Json out = Json::array();
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* item = windows; item != nullptr; item = item->next) {
+    GtkWindow* window = GTK_WINDOW(item->data);
+    GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window));
+    if (gtk_window_get_window_type(window) != GTK_WINDOW_TOPLEVEL ||
+        !gtk_widget_get_mapped(GTK_WIDGET(window)) || surface == nullptr) {
+      continue;
+    }
+    const gchar* title = gtk_window_get_title(window);
+    Json shown{{"title", title != nullptr ? title : ""},
+               {"xid", GDK_WINDOW_XID(surface)},
+               {"active", gtk_window_is_active(window) != FALSE},
+               {"alert", GTK_IS_MESSAGE_DIALOG(window) != FALSE}};
+    GtkWidget* focus = gtk_window_get_focus(window);
+    if (focus != nullptr) shown["focus"] = G_OBJECT_TYPE_NAME(focus);
+    if (const gchar* text = focused_entry_text(window)) shown["entry"] = text;
+    if (GTK_IS_FILE_CHOOSER(window)) {
+      watch_chooser(window);
+      const auto* settled =
+          static_cast<const gchar*>(g_object_get_data(G_OBJECT(window), "e2e-settled"));
+      if (settled != nullptr) shown["settled"] = settled;
+    }
+    out.push_back(std::move(shown));
+  }
+  g_list_free(windows);
+  return out;
 }
 
 void handle(const std::string& line) {
@@ -112,6 +186,10 @@ void handle(const std::string& line) {
   } else if (op == "xid") {
     GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(gtk_window()));
     answer(id, true, window != nullptr ? Json(GDK_WINDOW_XID(window)) : Json());
+  } else if (op == "policy_requests") {
+    answer(id, true, g_policy_requests);
+  } else if (op == "windows") {
+    answer(id, true, shown_windows());
   } else if (op == "resize") {
     gtk_window_resize(gtk_window(), request.value("width", 1), request.value("height", 1));
     answer(id, true, nullptr);
@@ -166,6 +244,8 @@ int main(int argc, char** argv) {
     g_window = &window;
     g_phases["window"] = elapsed_ms();
     if (g_exit_after_paint) return;
+    g_signal_add_emission_hook(g_signal_lookup("decide-policy", WEBKIT_TYPE_WEB_VIEW), 0,
+                               &note_policy_request, nullptr, nullptr);
     GIOChannel* channel = g_io_channel_unix_new(0);
     g_io_add_watch(channel, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), on_stdin,
                    nullptr);

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <tuple>
 
 #include "../file_text.hpp"
 #include "core/window_layout.hpp"
@@ -228,21 +230,14 @@ TEST_F(HostTest, SaveDialogAnswersTheChosenPathOrNullWhenCancelled) {
 
   const fs::path chosen = home_.path() / "chosen.json";
   int call = host_->send(Json{{"op", "eval"}, {"script", open_dialog}});
-  std::string dialog = wait_for_window("Save");
-  ASSERT_FALSE(dialog.empty()) << "no save dialog appeared";
-  EXPECT_EQ(run("xdotool getwindowname " + dialog), "Save");
-  run("xdotool windowfocus --sync " + dialog +
-      " && sleep 0.3 && xdotool key --clearmodifiers ctrl+a");
-  run("xdotool type --delay 5 '" + chosen.string() + "' && sleep 0.2 && xdotool key Return");
+  save_in_save_dialog(*host_, chosen);
   Json reply = host_->wait_reply(call);
   EXPECT_EQ(reply["ok"], true) << reply.dump();
   EXPECT_EQ(reply["value"], chosen.string());
   EXPECT_FALSE(fs::exists(chosen)) << "the dialog only names the file";
 
   call = host_->send(Json{{"op", "eval"}, {"script", open_dialog}});
-  dialog = wait_for_window("Save");
-  ASSERT_FALSE(dialog.empty()) << "no save dialog appeared";
-  run("xdotool windowfocus --sync " + dialog + " && sleep 0.3 && xdotool key Escape");
+  cancel_save_dialog(*host_);
   reply = host_->wait_reply(call);
   EXPECT_EQ(reply["ok"], true) << reply.dump();
   EXPECT_TRUE(reply["value"].is_null()) << reply.dump();
@@ -256,7 +251,8 @@ TEST_F(HostTest, QuittingWithTheSavePanelOpenEndsCleanly) {
   host_->send(Json{{"op", "eval"}, {"script", R"JS(
     return await window.murmurelHost.invoke("plugin:dialog|save", { options: {} });
   )JS"}});
-  ASSERT_FALSE(wait_for_window("Save").empty()) << "no save dialog appeared";
+  ASSERT_FALSE(wait_for_shown_window(*host_, titled("Save")).is_null())
+      << "no save dialog appeared";
   host_->send(Json{{"op", "quit"}});
   EXPECT_EQ(host_->wait_exit(20s), 0);
 }
@@ -265,18 +261,23 @@ TEST_F(HostTest, WindowStartsAt1180By760AndCannotShrinkBelow860By520) {
   host_->wait_event("loaded", 60s);
   EXPECT_EQ(host_->call(Json{{"op", "size"}}), (Json{{"width", 1180}, {"height", 760}}));
 
-  auto settled_size = [this](int width, int height) {
+  // The size once it is `expected`, or the last one read after a few seconds.
+  auto size_after = [this](int width, int height, const Json& expected) {
     host_->call(Json{{"op", "resize"}, {"width", width}, {"height", height}});
     Json size;
-    for (int i = 0; i < 40; ++i) {
-      std::this_thread::sleep_for(100ms);
+    for (int i = 0; i < 100; ++i) {
       size = host_->call(Json{{"op", "size"}});
+      if (size == expected) break;
+      std::this_thread::sleep_for(50ms);
     }
     return size;
   };
-  EXPECT_EQ(settled_size(400, 300), (Json{{"width", 860}, {"height", 520}}));
-  EXPECT_EQ(settled_size(1300, 900), (Json{{"width", 1300}, {"height", 900}}));
-  EXPECT_EQ(settled_size(860, 1000), (Json{{"width", 860}, {"height", 1000}}));
+  for (const auto& [width, height, expected] :
+       {std::tuple{400, 300, Json{{"width", 860}, {"height", 520}}},
+        std::tuple{1300, 900, Json{{"width", 1300}, {"height", 900}}},
+        std::tuple{860, 1000, Json{{"width", 860}, {"height", 1000}}}}) {
+    EXPECT_EQ(size_after(width, height, expected), expected) << width << " x " << height;
+  }
 }
 
 // Screen position of the centre of a window button (0 close, 1 minimise, 2 maximise).
@@ -359,19 +360,9 @@ TEST_F(HostTest, ExportFromTheWorkspaceMenuWritesTheExportDocument) {
   ASSERT_EQ(entry, true) << "the workspace menu shows no export entry";
   click_at(screen_point(*host_, "[data-e2e-export]"));
 
-  const std::string dialog = wait_for_window("Save");
-  ASSERT_FALSE(dialog.empty()) << "no save dialog appeared";
-  run("xdotool windowfocus --sync " + dialog +
-      " && sleep 0.3 && xdotool key --clearmodifiers ctrl+a");
-  run("xdotool type --delay 5 '" + target.string() + "' && sleep 0.2 && xdotool key Return");
-  // A new file is written in place: it is read once it holds a whole document.
-  std::string text;
-  for (int i = 0; i < 100; ++i) {
-    if (fs::exists(target) && Json::accept(text = slurp(target))) break;
-    std::this_thread::sleep_for(100ms);
-  }
-  ASSERT_TRUE(Json::accept(text)) << "no whole export document was written: " << text.size()
-                                  << " bytes";
+  save_in_save_dialog(*host_, target);
+  const std::string text = wait_for_export(target);
+  ASSERT_FALSE(text.empty()) << "no whole export document was written";
   const Json document = Json::parse(text);
   EXPECT_EQ(document["app"], "murmurel");
   EXPECT_EQ(document["version"], 4);
@@ -401,7 +392,7 @@ TEST_F(HostTest, ImportThroughTheWebViewsFileChooserReplacesTheWorkspace) {
   click_at(screen_point(*host_, ".workspace-title"));
   ASSERT_TRUE(mark_button(*host_, "Import configuration\u2026", "data-e2e-import"));
   click_at(screen_point(*host_, "[data-e2e-import]"));
-  choose_in_file_dialog(file);
+  choose_in_file_dialog(*host_, file);
 
   const std::string summary =
       wait_for_page(*host_, "document.querySelector('[role=dialog] .import-summary')",
@@ -431,7 +422,7 @@ TEST_F(HostTest, LogoUploadThroughTheWebViewsFileChooserKeepsTheImage) {
   click_at(screen_point(*host_, ".workspace-actions .ws-icon"));
   ASSERT_TRUE(mark_button(*host_, "Upload image", "data-e2e-upload"));
   click_at(screen_point(*host_, "[data-e2e-upload]"));
-  choose_in_file_dialog(logo);
+  choose_in_file_dialog(*host_, logo);
 
   const std::string src =
       wait_for_page(*host_, "document.querySelector('[role=dialog] .ws-logo-img')",
@@ -448,23 +439,14 @@ TEST_F(HostTest, LogoUploadThroughTheWebViewsFileChooserKeepsTheImage) {
 
 TEST_F(HostTest, PressOnTheTitleBarMovesTheWindowButNotOnItsButtons) {
   host_->wait_for_interface();
-  const Json before = host_->call(Json{{"op", "origin"}});
-
-  // A press on a button inside the title bar does not move the window.
-  const auto button = screen_point(*host_, ".titlebar button");
-  run("xdotool mousemove --sync " + std::to_string(button.first) + " " +
-      std::to_string(button.second) +
-      " mousedown 1 sleep 0.3 mousemove_relative --sync 60 40 sleep 0.3 mouseup 1");
-  std::this_thread::sleep_for(500ms);
-  EXPECT_EQ(host_->call(Json{{"op", "origin"}}), before);
-
-  // Nor does a press on an unmarked element inside the marked bar.
-  const auto search = screen_point(*host_, ".titlebar-search");
-  run("xdotool mousemove --sync " + std::to_string(search.first) + " " +
-      std::to_string(search.second) +
-      " mousedown 1 sleep 0.3 mousemove_relative --sync 60 40 sleep 0.3 mouseup 1");
-  std::this_thread::sleep_for(500ms);
-  EXPECT_EQ(host_->call(Json{{"op", "origin"}}), before);
+  // A press on a button inside the title bar does not move the window, nor
+  // does one on an unmarked element inside the marked bar.
+  for (const char* selector : {".titlebar button", ".titlebar-search"}) {
+    SCOPED_TRACE(selector);
+    const DragOutcome held = drag_window(*host_, screen_point(*host_, selector), 60, 40, 3);
+    EXPECT_FALSE(held.followed) << held.before.dump() << " -> " << held.after.dump();
+    EXPECT_EQ(held.after, held.before);
+  }
 
   // A press on the bar's empty left pad does: the window follows the pointer.
   const auto pad = screen_point(*host_, ".titlebar-pad");
@@ -486,12 +468,26 @@ TEST_F(HostTest, NavigationAwayAndNewWindowsAreRefused) {
     link.click();
     link.remove();
     location.href = "https://example.com/";
-    await new Promise((resolve) => setTimeout(resolve, 1000));
-    return { opened: opened === null, href: location.href, root: document.getElementById("root").childElementCount > 0 };
+    return opened === null;
   )JS");
-  EXPECT_EQ(outcome["opened"], true);
-  EXPECT_EQ(outcome["href"], "murmurel://localhost/index.html");
-  EXPECT_EQ(outcome["root"], true);
+  // Each refusal is final once the host has been asked.
+  Json asked;
+  for (int i = 0; i < 200; ++i) {
+    asked = host_->call(Json{{"op", "policy_requests"}});
+    const auto has = [&](const char* type) {
+      return std::any_of(asked.begin(), asked.end(), [&](const Json& request) {
+        return request["type"] == type && request["uri"] == "https://example.com/";
+      });
+    };
+    if (has("navigation") && has("new window")) break;
+    std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_EQ(outcome, true) << "window.open gave a window";
+  const Json page = host_->eval(
+      "return { href: location.href, root: document.getElementById('root').childElementCount > 0 "
+      "};");
+  EXPECT_EQ(page["href"], "murmurel://localhost/index.html") << asked.dump();
+  EXPECT_EQ(page["root"], true);
   EXPECT_EQ(run("xdotool search --onlyvisible --name . 2>/dev/null | wc -l"), "1")
       << "one window only";
 }
@@ -515,9 +511,8 @@ TEST_P(HostEnding, EndsTheProcess) {
   if (GetParam().click_close_button) {
     click_at(window_button(*host_, 0));
   } else {
-    const std::string window = std::to_string(host_->call(Json{{"op", "xid"}}).get<long>());
-    run("xdotool windowfocus --sync " + window + " && sleep 0.3 && xdotool key --clearmodifiers " +
-        GetParam().keys);
+    ASSERT_NO_FATAL_FAILURE(give_main_window_keyboard(*host_));
+    run(std::string("xdotool key --clearmodifiers ") + GetParam().keys);
   }
   EXPECT_EQ(host_->wait_exit(20s), 0);
 }
@@ -538,7 +533,11 @@ class WindowManager {
     for (int i = 0; i < 50 && !running(); ++i) std::this_thread::sleep_for(100ms);
   }
   ~WindowManager() {
-    if (!pid_.empty()) run("kill " + pid_ + "; sleep 0.5");
+    // Gone before the next test's window maps, so that it is not managed.
+    if (!pid_.empty()) {
+      run("kill " + pid_ + "; for i in $(seq 200); do kill -0 " + pid_ +
+          " 2>/dev/null || break; sleep 0.05; done");
+    }
   }
   bool running() const {
     return !pid_.empty() &&
@@ -556,12 +555,14 @@ TEST(HostUnderWindowManager, TitleBarMovesAndDoublePressOrMaximiseButtonToggleMa
   TempDir home;
   HostProcess host(home.path());
   host.wait_for_interface();
-  auto maximized_after = [&host](const std::string& action) {
+  // Whether the window is maximised once it is `expected`, or after a few seconds.
+  auto maximized_after = [&host](const std::string& action, bool expected) {
     run(action);
     Json state;
-    for (int i = 0; i < 30; ++i) {
-      std::this_thread::sleep_for(100ms);
+    for (int i = 0; i < 100; ++i) {
       state = host.call(Json{{"op", "maximized"}});
+      if (state == expected) break;
+      std::this_thread::sleep_for(50ms);
     }
     return state;
   };
@@ -579,8 +580,8 @@ TEST(HostUnderWindowManager, TitleBarMovesAndDoublePressOrMaximiseButtonToggleMa
   ASSERT_EQ(host.call(Json{{"op", "maximized"}}), false);
   for (bool held : {false, true}) {
     SCOPED_TRACE(held ? "held presses" : "quick clicks");
-    EXPECT_EQ(maximized_after(double_press(held)), true);
-    EXPECT_EQ(maximized_after(double_press(held)), false);
+    EXPECT_EQ(maximized_after(double_press(held), true), true);
+    EXPECT_EQ(maximized_after(double_press(held), false), false);
   }
 
   // A held press on the bar moves the window through the window manager.
@@ -593,8 +594,8 @@ TEST(HostUnderWindowManager, TitleBarMovesAndDoublePressOrMaximiseButtonToggleMa
     const auto [x, y] = window_button(host, 2);
     return "xdotool mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1";
   };
-  EXPECT_EQ(maximized_after(maximise_button()), true);
-  EXPECT_EQ(maximized_after(maximise_button()), false);
+  EXPECT_EQ(maximized_after(maximise_button(), true), true);
+  EXPECT_EQ(maximized_after(maximise_button(), false), false);
   host.quit();
 }
 

@@ -64,7 +64,7 @@ void give_tamsin_a_photo(HostProcess& host, const fs::path& photo) {
   ASSERT_EQ(marked, true) << "no Edit button for Tamsin Vale";
   click(host, "[data-e2e-edit]");
   ASSERT_TRUE(click_button(host, "Upload photo"));
-  choose_in_file_dialog(photo);
+  choose_in_file_dialog(host, photo);
   ASSERT_FALSE(
       wait_for_page(host, "document.querySelector('[role=dialog] .logo-editor img')", "'shown'")
           .empty())
@@ -81,7 +81,7 @@ void give_tamsin_a_photo(HostProcess& host, const fs::path& photo) {
 void give_the_workspace_a_logo(HostProcess& host, const fs::path& logo) {
   click(host, ".workspace-actions .ws-icon");
   ASSERT_TRUE(click_button(host, "Upload image"));
-  choose_in_file_dialog(logo);
+  choose_in_file_dialog(host, logo);
   ASSERT_FALSE(
       wait_for_page(host, "document.querySelector('[role=dialog] .ws-logo-img')", "'shown'")
           .empty());
@@ -203,12 +203,10 @@ TEST(HostStorage, PhotoAndLogoPastTheLimitShowTheNoticeUntilTheLogoGoes) {
     // The notice's own export goes through the save dialog to the file.
     ASSERT_TRUE(mark_button(*host, "Export configuration\u2026", "data-e2e-notice-export"));
     click(*host, ".save-failure-notice [data-e2e-notice-export]");
-    save_in_save_dialog(exported);
-    for (int i = 0; i < 100 && !fs::exists(exported); ++i) std::this_thread::sleep_for(100ms);
-    ASSERT_TRUE(fs::exists(exported));
-    std::this_thread::sleep_for(500ms);
-    std::ifstream in(exported);
-    const Json document = Json::parse(in);
+    save_in_save_dialog(*host, exported);
+    const std::string text = wait_for_export(exported);
+    ASSERT_FALSE(text.empty()) << "no whole export document was written";
+    const Json document = Json::parse(text);
     EXPECT_EQ(document["state"]["workspace"]["logo"].get<std::string>().rfind(
                   "data:image/png;base64,", 0),
               0u);
@@ -250,15 +248,18 @@ TEST_P(HostExport, FailureShowsTheHostsTextAndACancelShowsNothing) {
   click(*host, ".workspace-title");
   ASSERT_TRUE(click_button(*host, "Export configuration\u2026"));
   if (c.path.empty()) {
-    cancel_save_dialog();
+    cancel_save_dialog(*host);
+    // The host answered the page before the dialog closed, and answers reach
+    // the page in order: whatever the answer shows is drawn two frames on.
+    const Json shown = host->eval(
+        "for (let i = 0; i < 2; i++) await new Promise((resolve) => "
+        "requestAnimationFrame(resolve));"
+        "return document.querySelector('[role=dialog]')?.innerText ?? '';");
+    EXPECT_EQ(shown, "") << "a cancelled export showed something";
   } else {
-    save_in_save_dialog(c.path);
-  }
-  const std::string dialog = wait_for_page(*host, "document.querySelector('[role=dialog]')",
-                                           "document.querySelector('[role=dialog]').innerText");
-  if (c.shown.empty()) {
-    EXPECT_EQ(dialog, "") << "a cancelled export showed something";
-  } else {
+    save_in_save_dialog(*host, c.path);
+    const std::string dialog = wait_for_page(*host, "document.querySelector('[role=dialog]')",
+                                             "document.querySelector('[role=dialog]').innerText");
     EXPECT_NE(dialog.find("Couldn't export"), std::string::npos) << dialog;
     EXPECT_NE(dialog.find(c.shown), std::string::npos) << dialog;
     ASSERT_TRUE(click_button(*host, "OK"));

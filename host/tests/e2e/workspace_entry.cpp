@@ -7,6 +7,7 @@
 #include <chrono>
 #include <thread>
 
+#include "../file_text.hpp"
 #include "window_actions.hpp"
 
 namespace murmurel::e2e {
@@ -91,12 +92,32 @@ std::string recovery_notice(HostProcess& host) {
 
 bool send_message(HostProcess& host, const std::string& text) {
   click(host, ".composer input");
-  run("xdotool type --delay 5 '" + text + "' && sleep 0.2 && xdotool key Return");
+  run("xdotool type --delay 5 '" + text + "'");
+  // Return sends what the field holds: it goes once the field holds all of it.
+  if (wait_for_page(host, "document.querySelector('.composer input')?.value === " + js_string(text),
+                    "'typed'")
+          .empty()) {
+    return false;
+  }
+  run("xdotool key Return");
   return !wait_for_page(
               host,
               "document.querySelector('.messages')?.textContent.includes(" + js_string(text) + ")",
               "'yes'")
               .empty();
+}
+
+std::string wait_for_export(const fs::path& file) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::error_code error;
+    if (fs::exists(file, error)) {
+      std::string text = testing_support::slurp(file);
+      if (Json::accept(text)) return text;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return "";
 }
 
 void quit_once_on_disk(HostProcess& host, const TempDir& home) {

@@ -40,6 +40,11 @@ std::string recovery_notice(HostProcess& host);
 // Types `text` into the composer and sends it; true once the page shows it.
 bool send_message(HostProcess& host, const std::string& text);
 
+// The text of the export written to `file`, once it holds a whole JSON
+// document (a new file is written in place, so it may first be seen part
+// way); "" when none came within a minute.
+std::string wait_for_export(const std::filesystem::path& file);
+
 // WebKit commits local storage to the disk a little after setItem returns,
 // and a process ended before that loses the write. Waits until the database
 // on the disk holds the entry the page holds (compared by length), then quits.

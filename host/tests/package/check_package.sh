@@ -193,8 +193,9 @@ if [ -n "$window" ]; then
   [ "$drawn" = yes ] && pass "interface drawn (screenshot: $screenshot)" ||
     fail "interface not drawn within 60 s (screenshot: $screenshot)"
 
+  # Once the focus is set, the server gives the window its focus event
+  # before the keys that follow, and GTK takes them in that order.
   xdotool windowfocus --sync "$window" 2>/dev/null
-  sleep 0.3
   xdotool key --clearmodifiers ctrl+q
   for _ in $(seq 50); do
     kill -0 "$app_pid" 2>/dev/null || break
