@@ -122,3 +122,8 @@ export async function menuEntry(page: Page, name: string): Promise<Locator> {
   await page.locator(".workspace-title").click();
   return page.getByRole("menuitem", { name });
 }
+
+/** Resolves once the page has run what it had queued: a frame, a task after it and an idle period. */
+export async function settled(page: Page): Promise<void> {
+  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => setTimeout(() => requestIdleCallback(done), 0))));
+}

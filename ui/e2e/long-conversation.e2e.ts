@@ -4,7 +4,7 @@
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import type { Message } from "../src/store/model";
-import { storedState, useApp } from "./harness";
+import { settled, storedState, useApp } from "./harness";
 import { wellFormed } from "../test/wellFormed";
 import { composer, distanceFromEnd, message, MINUTE, NOW, openWith, row, scrollTop, select, workspace } from "./conversationFixtures";
 
@@ -33,7 +33,7 @@ async function openLong(): Promise<Page> {
   const page = await openWith(app, workspace({ "channel:c_main": longList(), "channel:c_side": longList().slice(0, 3) }), {
     now: NOW,
   });
-  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => setTimeout(() => requestIdleCallback(done), 0))));
+  await settled(page);
   return page;
 }
 

@@ -3,7 +3,7 @@
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { chooseFile } from "./dialogFiles";
-import { menuEntry, storedState, storedText, useApp } from "./harness";
+import { menuEntry, settled, storedState, storedText, useApp } from "./harness";
 
 const app = useApp();
 
@@ -46,8 +46,8 @@ describe("export inside the desktop host", () => {
     const page = await app.open({ init: hostScript(null) });
     await (await menuEntry(page, "Export configuration…")).click();
     await expect.poll(async () => (await hostCalls(page)).length).toBe(1);
-    // Give a wrongly following write the time to show up.
-    await page.waitForTimeout(300);
+    // A write would follow the dialog's answer before the page goes idle.
+    await settled(page);
     expect((await hostCalls(page)).map((call) => call.name)).toEqual(["plugin:dialog|save"]);
     expect(await page.getByRole("dialog").count()).toBe(0);
   });
