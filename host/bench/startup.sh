@@ -140,28 +140,22 @@ printf 'ratio host/floor, whole process to the interface drawn and exit: %.2f (m
 # its database a moment after a change) and the interface's own write of it
 # is done. Prints the profile's folder.
 primed_profile() {
-  local file=$1 dir hold entry_bytes
+  local file=$1 dir hold stored=no
   dir=$(mktemp -d -p "$data")
   mkfifo "$dir/in"
   XDG_DATA_HOME="$dir/data" XDG_CACHE_HOME="$dir/cache" \
     "$driver" --exit-after-paint --stay --workspace "$file" <"$dir/in" >"$dir/out" 2>/dev/null &
   local pid=$!
   exec {hold}>"$dir/in"
-  entry_bytes=$(($(stat -c %s "$file") * 9 / 10))
-  local stored=0
-  for _ in $(seq 1 300); do
-    if grep -q painted "$dir/out"; then
-      stored=$(find "$dir/data" -name '*.localstorage*' -printf '%s\n' 2>/dev/null | awk '{s += $1} END {print s + 0}')
-      [ "$stored" -ge "$entry_bytes" ] && break
-    fi
+  # "stored": the page's own start-up write of what it read, made in idle
+  # slices after its first frame, is done and on the disk with the rest.
+  for _ in $(seq 1 600); do
+    grep -q '"event":"stored"' "$dir/out" && { stored=yes; break; }
     sleep 0.2
   done
-  # The page's start-up write of what it read runs in idle slices after its
-  # first frame; quitting while one is due would leave it to the timed runs.
-  sleep 2
   exec {hold}>&-
   wait "$pid" || true
-  [ "$stored" -ge "$entry_bytes" ] || { echo "the workspace $file was not stored" >&2; return 1; }
+  [ "$stored" = yes ] || { echo "the workspace $file was not stored" >&2; return 1; }
   echo "$dir"
 }
 

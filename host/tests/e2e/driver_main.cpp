@@ -4,7 +4,7 @@
 //
 // In:  {"id": 1, "op": "eval", "script": "<async function body>"}
 //      {"id": 2, "op": "size" | "origin" | "page_origin" | "maximized" | "xid" | "windows"
-//                     | "policy_requests" | "quit"}
+//                     | "policy_requests" | "stored_on_disk" | "quit"}
 //      {"id": 3, "op": "resize", "width": 500, "height": 300}
 // Out: {"id": 1, "ok": true, "value": ...} or {"id": 1, "ok": false, "error": "..."}
 //      {"event": "loaded", "uri": "..."} after every finished page load
@@ -14,13 +14,17 @@
 // from the start of main() to the window, the finished load, the first frame
 // after it, the first rendered content and the frame showing it, then quits
 // (for the start-up benchmark). With --stay as well it keeps running after
-// that line until standard input closes (for the memory figures); with
-// --workspace FILE it first stores FILE's JSON as the workspace and reloads.
+// that line until standard input closes (for the memory figures). With
+// --workspace FILE it first stores FILE's JSON as the workspace and reloads,
+// and with --stay prints {"event": "stored"} once the page's start-up write
+// of it is on the disk.
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
+#include <sqlite3.h>
 #include <webkit2/webkit2.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -39,6 +43,7 @@ MainWindow* g_window = nullptr;
 bool g_exit_after_paint = false;
 bool g_stay = false;
 std::string g_workspace;  // JSON text to store before measuring; emptied once stored
+bool g_priming = false;   // --workspace given: the run primes a profile
 bool g_painted = false;
 gint64 g_started_us = 0;  // wall clock, to line up with the page's own clock
 Json g_phases = Json::object();
@@ -82,6 +87,70 @@ gboolean note_policy_request(GSignalInvocationHint*, guint count, const GValue* 
       {"type", type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION ? "new window" : "navigation"},
       {"uri", uri != nullptr ? uri : ""}});
   return TRUE;  // keeps the hook
+}
+
+// Each local-storage entry of the page's origin as WebKit has put it on the
+// disk: its key and the byte length of its value (WebKit keeps an 8-bit text
+// at one byte a character, any other at two). WebKit commits local storage a
+// moment after setItem returns, and a process ended before then loses the
+// write; this tells when that is done.
+Json stored_on_disk() {
+  const std::string database = std::string(g_get_user_data_dir()) + "/" +
+                               std::string(murmurel::product::kIdentifier) +
+                               "/localstorage/murmurel_localhost_0.localstorage";
+  Json out = Json::object();
+  sqlite3* db = nullptr;
+  const std::string uri = "file:" + database + "?mode=ro";
+  if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) ==
+      SQLITE_OK) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT key, length(value) FROM ItemTable", -1, &statement,
+                           nullptr) == SQLITE_OK) {
+      while (sqlite3_step(statement) == SQLITE_ROW) {
+        const auto* key = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+        if (key != nullptr) out[key] = sqlite3_column_int64(statement, 1);
+      }
+    }
+    sqlite3_finalize(statement);
+  }
+  sqlite3_close(db);
+  return out;
+}
+
+// The length of each local-storage entry the page holds, once the page's
+// start-up write (made in slices after its first frame) is done; null before.
+constexpr const char* kStoredLengthsScript = R"JS(
+  if (performance.getEntriesByName("murmurel:sliced-write").length === 0) return null;
+  return Object.fromEntries(Object.keys(localStorage).map((key) => [key, localStorage.getItem(key).length]));
+)JS";
+
+// Prints {"event": "stored"} once the page's start-up write is done and all
+// it holds in local storage is on the disk, so that a profile this run primes
+// is whole when it ends.
+void report_when_stored() {
+  g_window->evaluate_script(kStoredLengthsScript, [](murmurel::Result<std::string> result) {
+    const Json lengths = result ? Json::parse(*result, nullptr, false) : Json();
+    if (lengths.is_object()) {
+      const Json disk = stored_on_disk();
+      const bool all_there =
+          std::all_of(lengths.items().begin(), lengths.items().end(), [&](const auto& entry) {
+            const long long bytes = disk.value(entry.key(), -1LL);
+            const long long characters = entry.value().template get<long long>();
+            return bytes == characters || bytes == 2 * characters;
+          });
+      if (all_there) {
+        emit(Json{{"event", "stored"}});
+        return;
+      }
+    }
+    g_timeout_add(
+        100,
+        [](gpointer) {
+          report_when_stored();
+          return G_SOURCE_REMOVE;
+        },
+        nullptr);
+  });
 }
 
 // The text of `window`'s focused entry, or nullptr when no entry has its focus.
@@ -186,6 +255,8 @@ void handle(const std::string& line) {
   } else if (op == "xid") {
     GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(gtk_window()));
     answer(id, true, window != nullptr ? Json(GDK_WINDOW_XID(window)) : Json());
+  } else if (op == "stored_on_disk") {
+    answer(id, true, stored_on_disk());
   } else if (op == "policy_requests") {
     answer(id, true, g_policy_requests);
   } else if (op == "windows") {
@@ -234,6 +305,7 @@ int main(int argc, char** argv) {
         return 1;
       }
       g_workspace = text;
+      g_priming = true;
       g_free(text);
     }
   }
@@ -282,6 +354,7 @@ int main(int argc, char** argv) {
               g_application_quit(g_application_get_default());
               return;
             }
+            if (g_priming) report_when_stored();
             GIOChannel* channel = g_io_channel_unix_new(0);
             g_io_add_watch(
                 channel, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),

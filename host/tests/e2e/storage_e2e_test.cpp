@@ -100,7 +100,7 @@ TEST(HostStorage, PhotoAtTheUploadLimitSurvivesRestartsAndLaterChanges) {
     EXPECT_GT(avatar.size(), kPhotoBytes * 4 / 3);
     EXPECT_TRUE(send_and_store(*host, "Sent with the photo"));
     EXPECT_FALSE(notice_shown(*host));
-    quit_once_on_disk(*host, home);
+    quit_once_on_disk(*host);
   }
   for (const std::string next : {"Sent after the first restart", "Sent after the second restart"}) {
     auto host = start(home);
@@ -109,7 +109,7 @@ TEST(HostStorage, PhotoAtTheUploadLimitSurvivesRestartsAndLaterChanges) {
     EXPECT_FALSE(notice_shown(*host)) << "the write at start was refused";
     EXPECT_TRUE(send_and_store(*host, next)) << "a change after a restart was not saved";
     EXPECT_FALSE(notice_shown(*host));
-    quit_once_on_disk(*host, home);
+    quit_once_on_disk(*host);
   }
   auto host = start(home);
   EXPECT_EQ(last_general_text(stored_state(*host)), "Sent after the second restart");
@@ -146,7 +146,7 @@ TEST(HostStorage, WorkspaceJustUnderTheLatin1LimitPersistsThroughRestartsAndOneM
       return text.length;
     )JS");
     ASSERT_EQ(written, target);
-    quit_once_on_disk(*host, home);
+    quit_once_on_disk(*host);
   }
   for (int restart = 1; restart <= 2; ++restart) {
     auto host = start(home);
@@ -157,7 +157,7 @@ TEST(HostStorage, WorkspaceJustUnderTheLatin1LimitPersistsThroughRestartsAndOneM
       EXPECT_FALSE(notice_shown(*host));
       EXPECT_GT(stored_length(*host), target);
     }
-    quit_once_on_disk(*host, home);
+    quit_once_on_disk(*host);
   }
   auto host = start(home);
   EXPECT_EQ(last_general_text(stored_state(*host)), "One more change");
@@ -219,7 +219,7 @@ TEST(HostStorage, PhotoAndLogoPastTheLimitShowTheNoticeUntilTheLogoGoes) {
         wait_for_page(*host, "document.querySelector('.save-failure-notice') === null", "'gone'")
             .empty());
     EXPECT_TRUE(stored_state(*host)["workspace"]["logo"].is_null());
-    quit_once_on_disk(*host, home);
+    quit_once_on_disk(*host);
   }
   auto host = start(home);
   const Json state = stored_state(*host);

@@ -110,7 +110,7 @@ void store_a_message(const TempDir& home, const std::string& text) {
     auto host = start(home);
     ASSERT_TRUE(send_message(*host, text));
     ASSERT_TRUE(entry_holds(*host, text));
-    quit_once_on_disk(*host, home);
+    quit_once_on_disk(*host);
   }
   wait_until_storage_closed(home);
 }
@@ -202,7 +202,7 @@ TEST(HostStorageFaults, FullDiskAtStartLosesNothingAndSavesOnceThereIsRoom) {
     EXPECT_TRUE(entry_holds(*host, "Saved before the disk filled"));
     EXPECT_TRUE(send_message(*host, "Sent once there was room"));
     EXPECT_TRUE(entry_holds(*host, "Sent once there was room"));
-    quit_once_on_disk(*host, home);
+    quit_once_on_disk(*host);
   }
   EXPECT_TRUE(fs::exists(storage_database(home))) << "the database was deleted";
   expect_kept(home, {"Saved before the disk filled", "Sent once there was room"});
@@ -227,7 +227,7 @@ TEST(HostStorageFaults, DiskFillingWhileRunningShowsTheNoticeAndSavesEverythingO
     EXPECT_TRUE(lift_and_wait(*host, [&] { faults.lift_last(); })) << "the notice stays once freed";
     EXPECT_TRUE(entry_holds(*host, "Typed while the disk was full")) << "not written once freed";
     EXPECT_TRUE(send_message(*host, "Sent after the disk was freed"));
-    quit_once_on_disk(*host, home);
+    quit_once_on_disk(*host);
   }
   expect_kept(home, {"Saved while there was room", "Typed while the disk was full",
                      "Sent after the disk was freed"});
@@ -308,7 +308,7 @@ TEST_P(HostReadOnlyStorage, ShowsTheCauseWritesNothingAndSavesOnceWritable) {
     }
     EXPECT_TRUE(entry_holds(*host, "Stored before the folder was locked"));
     EXPECT_TRUE(send_message(*host, "Sent once the folder was writable"));
-    quit_once_on_disk(*host, home);
+    quit_once_on_disk(*host);
   }
   expect_kept(home, {"Stored before the folder was locked", "Sent once the folder was writable"});
 }
@@ -371,7 +371,7 @@ TEST_P(HostDamagedDatabase, IsSetAsideUnderADatedNameAndThePersonIsTold) {
     EXPECT_NE(told.find(aside[0].filename().string()), std::string::npos) << told;
 
     EXPECT_TRUE(send_message(*host, "Sent after the damage"));
-    quit_once_on_disk(*host, home);
+    quit_once_on_disk(*host);
   }
   std::vector<std::string> kept = {"Sent after the damage"};
   if (c.with_last_good_copy) kept.push_back("Stored before the damage");

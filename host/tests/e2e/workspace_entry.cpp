@@ -1,7 +1,5 @@
 #include "workspace_entry.hpp"
 
-#include <sqlite3.h>
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -13,30 +11,6 @@
 namespace murmurel::e2e {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// The byte length of the entry's value in the database, or -1 when it has none.
-long long length_on_disk(const fs::path& database) {
-  sqlite3* db = nullptr;
-  long long bytes = -1;
-  const std::string uri = "file:" + database.string() + "?mode=ro";
-  if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) ==
-      SQLITE_OK) {
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT length(value) FROM ItemTable WHERE key = ?", -1, &statement,
-                           nullptr) == SQLITE_OK &&
-        sqlite3_bind_text(statement, 1, product::kStorageKey, -1, SQLITE_STATIC) == SQLITE_OK &&
-        sqlite3_step(statement) == SQLITE_ROW) {
-      bytes = sqlite3_column_int64(statement, 0);
-    }
-    sqlite3_finalize(statement);
-  }
-  sqlite3_close(db);
-  return bytes;
-}
-
-}  // namespace
 
 std::unique_ptr<HostProcess> start(const TempDir& home) {
   auto host = std::make_unique<HostProcess>(home.path());
@@ -120,17 +94,21 @@ std::string wait_for_export(const fs::path& file) {
   return "";
 }
 
-void quit_once_on_disk(HostProcess& host, const TempDir& home) {
+void quit_once_on_disk(HostProcess& host) {
   const Json length = host.eval(std::string("return ") + kEntry + "?.length ?? -1;");
   const long long characters = length.is_number() ? length.get<long long>() : -1;
-  const fs::path database = storage_database(home);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  long long bytes = length_on_disk(database);
   // WebKit keeps an 8-bit string as one byte a character and any other as two.
+  const auto on_disk = [&] {
+    const Json bytes =
+        host.call(Json{{"op", "stored_on_disk"}}).value(product::kStorageKey, Json(-1));
+    return bytes.get<long long>();
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  long long bytes = on_disk();
   while (characters >= 0 && bytes != characters && bytes != 2 * characters &&
          std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    bytes = length_on_disk(database);
+    bytes = on_disk();
   }
   EXPECT_TRUE(characters < 0 || bytes == characters || bytes == 2 * characters)
       << "the entry (" << characters << " characters) never reached the disk (" << bytes

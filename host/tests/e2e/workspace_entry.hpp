@@ -48,6 +48,6 @@ std::string wait_for_export(const std::filesystem::path& file);
 // WebKit commits local storage to the disk a little after setItem returns,
 // and a process ended before that loses the write. Waits until the database
 // on the disk holds the entry the page holds (compared by length), then quits.
-void quit_once_on_disk(HostProcess& host, const TempDir& home);
+void quit_once_on_disk(HostProcess& host);
 
 }  // namespace murmurel::e2e
