@@ -121,8 +121,9 @@ async function survives(target) {
       input.focus();
       Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, ${JSON.stringify(message)});
       input.dispatchEvent(new Event("input", { bubbles: true }));
-      await new Promise((resolve) => setTimeout(resolve, 100));
-      document.querySelector(".composer .send-btn").click();
+      const send = document.querySelector(".composer .send-btn");
+      for (let i = 0; i < 200 && send.disabled; i++) await new Promise((resolve) => setTimeout(resolve, 50));
+      send.click();
       for (let i = 0; i < 200; i++) {
         if (${noticeShown}) return "refused";
         if (localStorage.getItem("${KEY}").includes(${JSON.stringify(message)})) return "saved";
