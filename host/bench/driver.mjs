@@ -5,10 +5,7 @@ import { spawn } from "node:child_process";
 import { join } from "node:path";
 import { createInterface } from "node:readline";
 
-const ON_DISK_MS = 60_000;
 const REPLY_MS = 120_000;
-
-export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 export function withTimeout(promise, what, ms = REPLY_MS) {
   let timer;
@@ -84,30 +81,12 @@ export class Host {
     return reply.value;
   }
 
-  /**
-   * Waits until WebKit has put every local-storage entry the page holds on the
-   * disk, compared by length (one byte a character for an 8-bit text, two for
-   * any other): it commits a moment after setItem returns, and a process
-   * ended before then loses the write.
-   */
-  async untilStoredOnDisk() {
-    const lengths = await this.eval(
-      "return Object.fromEntries(Object.keys(localStorage).map((key) => [key, localStorage.getItem(key).length]));",
-    );
-    const deadline = Date.now() + ON_DISK_MS;
-    for (;;) {
-      const disk = (await this.request({ op: "stored_on_disk" })).value ?? {};
-      const behind = Object.keys(lengths).filter((key) => disk[key] !== lengths[key] && disk[key] !== 2 * lengths[key]);
-      if (behind.length === 0) return;
-      if (Date.now() > deadline) throw new Error(`local storage never reached the disk: ${behind.join(", ")}`);
-      await sleep(100);
-    }
-  }
-
   /** Quits; with `settle`, only once what the page stored is on the disk. */
   async quit({ settle = true } = {}) {
     if (this.child.exitCode !== null || this.child.signalCode !== null) return;
-    if (settle) await this.untilStoredOnDisk();
+    // WebKit commits local storage a moment after setItem returns; a process
+    // ended before then loses the write.
+    if (settle) await this.request({ op: "until_stored_on_disk" });
     await this.request({ op: "quit" }).catch(() => {});
     this.child.stdin.end();
     await withTimeout(this.exited, "the host did not exit").catch(() => this.child.kill("SIGKILL"));

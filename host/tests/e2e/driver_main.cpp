@@ -4,7 +4,7 @@
 //
 // In:  {"id": 1, "op": "eval", "script": "<async function body>"}
 //      {"id": 2, "op": "size" | "origin" | "page_origin" | "maximized" | "xid" | "windows"
-//                     | "policy_requests" | "stored_on_disk" | "quit"}
+//                     | "policy_requests" | "until_stored_on_disk" | "quit"}
 //      {"id": 3, "op": "resize", "width": 500, "height": 300}
 // Out: {"id": 1, "ok": true, "value": ...} or {"id": 1, "ok": false, "error": "..."}
 //      {"event": "loaded", "uri": "..."} after every finished page load
@@ -27,6 +27,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "../../bench/paint_times.hpp"
@@ -90,10 +92,9 @@ gboolean note_policy_request(GSignalInvocationHint*, guint count, const GValue* 
 }
 
 // Each local-storage entry of the page's origin as WebKit has put it on the
-// disk: its key and the byte length of its value (WebKit keeps an 8-bit text
-// at one byte a character, any other at two). WebKit commits local storage a
-// moment after setItem returns, and a process ended before then loses the
-// write; this tells when that is done.
+// disk: its key and the byte length of its value. WebKit commits local
+// storage a moment after setItem returns, and a process ended before then
+// loses the write.
 Json stored_on_disk() {
   const std::string database = std::string(g_get_user_data_dir()) + "/" +
                                std::string(murmurel::product::kIdentifier) +
@@ -117,40 +118,54 @@ Json stored_on_disk() {
   return out;
 }
 
-// The length of each local-storage entry the page holds, once the page's
-// start-up write (made in slices after its first frame) is done; null before.
-constexpr const char* kStoredLengthsScript = R"JS(
-  if (performance.getEntriesByName("murmurel:sliced-write").length === 0) return null;
-  return Object.fromEntries(Object.keys(localStorage).map((key) => [key, localStorage.getItem(key).length]));
-)JS";
+// The length of each local-storage entry the page holds; with the start-up
+// write awaited, null until that write (made in slices after the page's first
+// frame) is done.
+std::string stored_lengths_script(bool after_start_write) {
+  std::string script =
+      after_start_write
+          ? R"JS(if (performance.getEntriesByName("murmurel:sliced-write").length === 0) return null;)JS"
+          : "";
+  return script +
+         R"JS(return Object.fromEntries(Object.keys(localStorage).map((key) => [key, localStorage.getItem(key).length]));)JS";
+}
 
-// Prints {"event": "stored"} once the page's start-up write is done and all
-// it holds in local storage is on the disk, so that a profile this run primes
-// is whole when it ends.
-void report_when_stored() {
-  g_window->evaluate_script(kStoredLengthsScript, [](murmurel::Result<std::string> result) {
-    const Json lengths = result ? Json::parse(*result, nullptr, false) : Json();
-    if (lengths.is_object()) {
-      const Json disk = stored_on_disk();
-      const bool all_there =
-          std::all_of(lengths.items().begin(), lengths.items().end(), [&](const auto& entry) {
-            const long long bytes = disk.value(entry.key(), -1LL);
-            const long long characters = entry.value().template get<long long>();
-            return bytes == characters || bytes == 2 * characters;
-          });
-      if (all_there) {
-        emit(Json{{"event", "stored"}});
-        return;
-      }
-    }
-    g_timeout_add(
-        100,
-        [](gpointer) {
-          report_when_stored();
-          return G_SOURCE_REMOVE;
-        },
-        nullptr);
-  });
+// Calls `done` once every local-storage entry the page holds is on the disk,
+// compared by length (WebKit keeps an 8-bit text at one byte a character, any
+// other at two), and, with `after_start_write`, once the page's start-up
+// write is done. Asks again every 100 ms until then.
+void when_on_disk(bool after_start_write, std::function<void()> done) {
+  g_window->evaluate_script(
+      stored_lengths_script(after_start_write),
+      [after_start_write, done = std::move(done)](murmurel::Result<std::string> result) mutable {
+        const Json lengths = result ? Json::parse(*result, nullptr, false) : Json();
+        if (lengths.is_object()) {
+          const Json disk = stored_on_disk();
+          const bool all_there =
+              std::all_of(lengths.items().begin(), lengths.items().end(), [&](const auto& entry) {
+                const long long bytes = disk.value(entry.key(), -1LL);
+                const long long characters = entry.value().template get<long long>();
+                return bytes == characters || bytes == 2 * characters;
+              });
+          if (all_there) {
+            done();
+            return;
+          }
+        }
+        auto* again =
+            new std::function<void()>([after_start_write, done = std::move(done)]() mutable {
+              when_on_disk(after_start_write, std::move(done));
+            });
+        g_timeout_add(
+            100,
+            [](gpointer data) {
+              std::unique_ptr<std::function<void()>> next(
+                  static_cast<std::function<void()>*>(data));
+              (*next)();
+              return G_SOURCE_REMOVE;
+            },
+            again);
+      });
 }
 
 // The text of `window`'s focused entry, or nullptr when no entry has its focus.
@@ -255,8 +270,8 @@ void handle(const std::string& line) {
   } else if (op == "xid") {
     GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(gtk_window()));
     answer(id, true, window != nullptr ? Json(GDK_WINDOW_XID(window)) : Json());
-  } else if (op == "stored_on_disk") {
-    answer(id, true, stored_on_disk());
+  } else if (op == "until_stored_on_disk") {
+    when_on_disk(false, [id] { answer(id, true, true); });
   } else if (op == "policy_requests") {
     answer(id, true, g_policy_requests);
   } else if (op == "windows") {
@@ -354,7 +369,9 @@ int main(int argc, char** argv) {
               g_application_quit(g_application_get_default());
               return;
             }
-            if (g_priming) report_when_stored();
+            // A profile this run primes is whole once the page's own write of
+            // what it read is on the disk.
+            if (g_priming) when_on_disk(true, [] { emit(Json{{"event", "stored"}}); });
             GIOChannel* channel = g_io_channel_unix_new(0);
             g_io_add_watch(
                 channel, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),

@@ -95,24 +95,11 @@ std::string wait_for_export(const fs::path& file) {
 }
 
 void quit_once_on_disk(HostProcess& host) {
-  const Json length = host.eval(std::string("return ") + kEntry + "?.length ?? -1;");
-  const long long characters = length.is_number() ? length.get<long long>() : -1;
-  // WebKit keeps an 8-bit string as one byte a character and any other as two.
-  const auto on_disk = [&] {
-    const Json bytes =
-        host.call(Json{{"op", "stored_on_disk"}}).value(product::kStorageKey, Json(-1));
-    return bytes.get<long long>();
-  };
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  long long bytes = on_disk();
-  while (characters >= 0 && bytes != characters && bytes != 2 * characters &&
-         std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    bytes = on_disk();
-  }
-  EXPECT_TRUE(characters < 0 || bytes == characters || bytes == 2 * characters)
-      << "the entry (" << characters << " characters) never reached the disk (" << bytes
-      << " bytes)";
+  const Json reply =
+      host.wait_reply(host.send(Json{{"op", "until_stored_on_disk"}}), std::chrono::seconds(60));
+  EXPECT_EQ(reply.value("ok", false), true)
+      << "the entry never reached the disk: " << reply.dump() << "; page holds "
+      << host.eval(std::string("return ") + kEntry + "?.length ?? -1;").dump() << " characters";
   host.quit();
 }
 
