@@ -23,7 +23,9 @@ export function groupByDay(messages: readonly ShownMessage[], now: number = Date
   let dayStart = 0;
   let dayEnd = 0;
   let label = "";
-  messages.forEach((message, index) => {
+  // An indexed loop: this runs over every message when a conversation is first shown (see listEntries).
+  for (let index = 0; index < messages.length; index++) {
+    const message = messages[index];
     const ts = messageTs(message);
     if (!(ts >= dayStart && ts < dayEnd)) {
       label = dayLabel(ts, now);
@@ -40,6 +42,6 @@ export function groupByDay(messages: readonly ShownMessage[], now: number = Date
       current = { label, start: index, messages: [message] };
       runs.push(current);
     }
-  });
+  }
   return runs;
 }

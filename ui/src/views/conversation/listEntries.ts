@@ -30,12 +30,18 @@ export function listEntries(items: readonly ListItem[]): ListEntry[] {
   const known = entriesByItems.get(items);
   if (known) return known;
   const entries: ListEntry[] = [{ kind: "intro", key: INTRO_KEY }];
-  for (const item of items) {
+  // Indexed loops, here and in the list model: they run over every message
+  // when a conversation is first shown, before the engine has optimised this
+  // code, and WebKit's first tiers run array callbacks and iterators
+  // markedly slower than a plain loop.
+  for (let i = 0; i < items.length; i++) {
+    const item = items[i];
     if (item.kind === "divider") {
       entries.push(item);
       continue;
     }
-    for (const entry of blockEntries(item.block)) entries.push(entry);
+    const rows = blockEntries(item.block);
+    for (let k = 0; k < rows.length; k++) entries.push(rows[k]);
   }
   entriesByItems.set(items, entries);
   return entries;
@@ -44,8 +50,9 @@ export function listEntries(items: readonly ListItem[]): ListEntry[] {
 function blockEntries(block: MessageBlock): ListEntry[] {
   let entries = entriesByBlock.get(block);
   if (!entries) {
-    const { messages, rowIds } = block;
-    entries = messages.map((message, i) => messageEntry(rowIds[i], message, block.start + i + 1));
+    const { messages, rowIds, start } = block;
+    entries = new Array<ListEntry>(messages.length);
+    for (let i = 0; i < messages.length; i++) entries[i] = messageEntry(rowIds[i], messages[i], start + i + 1);
     entriesByBlock.set(block, entries);
   }
   return entries;

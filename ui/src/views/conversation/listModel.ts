@@ -31,7 +31,12 @@ const MAX_IN_PLACE = 8;
 
 /** A model worked out from scratch; blocks that equal one of `previous` are carried over. */
 export function buildListModel(list: readonly StoredMessage[], now: number, previous?: ListModel | null): ListModel {
-  const shown = list.filter(isMessageRecord);
+  // An indexed loop rather than filter: this runs over every message when a conversation is first shown (see listEntries).
+  const shown: ShownMessage[] = [];
+  for (let i = 0; i < list.length; i++) {
+    const message = list[i];
+    if (isMessageRecord(message)) shown.push(message);
+  }
   const ids = rowIds(shown);
   const runs = groupByDay(shown, now);
   return {
