@@ -85,6 +85,7 @@ export const MessageList = memo(function MessageList({
     keepEnd: endPending,
     startAtEnd: true,
     onOwnScroll: notePlaced,
+    viewportName: "messages",
   });
 
   const focusMessage = (index: number) =>

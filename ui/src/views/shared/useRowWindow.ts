@@ -68,6 +68,11 @@ export interface RowWindowOptions {
   startAtEnd?: boolean;
   /** Told after each time the window itself moves the scroll position. */
   onOwnScroll?: () => void;
+  /**
+   * Shared by lists shown one in place of another in the same box: each
+   * starts from the box's size and its offset there as the last one measured them.
+   */
+  viewportName?: string;
 }
 
 export interface ShownRow {
@@ -98,6 +103,29 @@ function observeRectOrWindow(instance: Window, report: (rect: Rect) => void) {
   return observeElementRect(instance, (rect) =>
     report(rect.height > 0 ? rect : { width: rect.width, height: instance.targetWindow?.innerHeight ?? 0 }),
   );
+}
+
+/** What a window last measured of the box it scrolls in: its size and the list's offset inside it. */
+interface Viewport {
+  rect: Rect;
+  margin: number;
+}
+
+/**
+ * The last viewport measured by the lists of each `viewportName`. A list shown
+ * in place of another (the next conversation) starts from it, so that its
+ * first render draws the rows in view, where it would otherwise draw none,
+ * measure the box and render again.
+ */
+const lastViewports = new Map<string, Viewport>();
+
+function viewportNamed(name: string): Viewport {
+  let viewport = lastViewports.get(name);
+  if (!viewport) {
+    viewport = { rect: { width: 0, height: 0 }, margin: 0 };
+    lastViewports.set(name, viewport);
+  }
+  return viewport;
 }
 
 /**
@@ -151,6 +179,7 @@ export function useRowWindow({
   keepEnd = false,
   startAtEnd = false,
   onOwnScroll,
+  viewportName,
 }: RowWindowOptions) {
   const windowed = count >= windowFrom;
   // The list element, as state for the effects that follow it and as a ref
@@ -162,7 +191,7 @@ export function useRowWindow({
     listRef.current = element;
     setList(element);
   }, []);
-  const [scrollMargin, setScrollMargin] = useState(0);
+  const [scrollMargin, setScrollMargin] = useState(() => (viewportName === undefined ? 0 : viewportNamed(viewportName).margin));
   // The focused row by key, so it stays the same row when rows are added;
   // read when the drawn range changes, which a focus move alone does not.
   const focused = useRef<{ key: RowKey; index: number } | null>(null);
@@ -183,6 +212,15 @@ export function useRowWindow({
     elementScroll(offset, options, owner);
     reportOwnScroll.current?.();
   }, []);
+
+  const observeRect = useCallback(
+    (instance: Window, report: (rect: Rect) => void) =>
+      observeRectOrWindow(instance, (rect) => {
+        if (viewportName !== undefined) viewportNamed(viewportName).rect = rect;
+        report(rect);
+      }),
+    [viewportName],
+  );
 
   const instance = useRef<Window | null>(null);
   const rangeExtractor = useCallback(
@@ -215,7 +253,8 @@ export function useRowWindow({
     overscan: OVERSCAN,
     scrollMargin,
     rangeExtractor,
-    observeElementRect: observeRectOrWindow,
+    observeElementRect: observeRect,
+    ...(viewportName === undefined ? {} : { initialRect: viewportNamed(viewportName).rect }),
     measureElement: measureExactly,
     scrollToFn,
     ...(startAtEnd ? { initialOffset: Number.MAX_SAFE_INTEGER } : {}),
@@ -230,14 +269,16 @@ export function useRowWindow({
     if (!windowed || !list || !scrollElement || scrollElement === list) return;
     const measure = () => {
       const offset = list.getBoundingClientRect().top - scrollElement.getBoundingClientRect().top + scrollElement.scrollTop;
-      setScrollMargin(Math.round(offset));
+      const margin = Math.round(offset);
+      if (viewportName !== undefined) viewportNamed(viewportName).margin = margin;
+      setScrollMargin(margin);
     };
     measure();
     if (typeof ResizeObserver === "undefined") return;
     const observer = new ResizeObserver(measure);
     for (const child of Array.from(scrollElement.children)) if (child !== list) observer.observe(child);
     return () => observer.disconnect();
-  }, [windowed, list, scrollElementOf]);
+  }, [windowed, list, scrollElementOf, viewportName]);
 
   /** Scrolls row `index` into view, drawing it first when it is out of the drawn window. */
   const scrollToRow = (index: number) => {
