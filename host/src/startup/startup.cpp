@@ -181,7 +181,9 @@ int run_host(const HostHooks& hooks) {
       std::filesystem::path(g_get_user_data_dir()) / std::string(parts.config.identifier);
   const Bridge bridge(std::move(key), parts.config, parts.grant, commands, services);
   // The local storage is checked and repaired before the page can read it.
-  StorageWatch storage(storage_place(data_dir, parts.config), bridge.page_script());
+  const StoragePlace place = storage_place(data_dir, parts.config);
+  if (hooks.on_storage_database) hooks.on_storage_database(place.database);
+  StorageWatch storage(place, bridge.page_script());
 
   // The window keeps a reference to the launch until the application ends.
   const platform::LaunchSpec launch = launch_spec(parts, data_dir, bridge, storage, hooks);

@@ -1,6 +1,7 @@
 // The host's start-up sequence, shared by the app and its test driver.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 
 #include "core/result.hpp"
@@ -18,6 +19,8 @@ struct HostHooks {
   // Test driver entry points; the app leaves them empty.
   std::function<void(platform::MainWindow&)> on_window_created;
   std::function<void(platform::MainWindow&)> on_load_finished;
+  // Told, before the window exists, of the page origin's local-storage database.
+  std::function<void(const std::filesystem::path&)> on_storage_database;
   // A second start hands over to the running instance; the test driver opts out.
   bool single_instance = true;
 };

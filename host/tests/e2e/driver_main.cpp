@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -46,6 +47,7 @@ bool g_exit_after_paint = false;
 bool g_stay = false;
 std::string g_workspace;  // JSON text to store before measuring; emptied once stored
 bool g_priming = false;   // --workspace given: the run primes a profile
+std::filesystem::path g_storage_database;  // the page origin's, as the host names it
 bool g_painted = false;
 gint64 g_started_us = 0;  // wall clock, to line up with the page's own clock
 Json g_phases = Json::object();
@@ -96,12 +98,9 @@ gboolean note_policy_request(GSignalInvocationHint*, guint count, const GValue* 
 // storage a moment after setItem returns, and a process ended before then
 // loses the write.
 Json stored_on_disk() {
-  const std::string database = std::string(g_get_user_data_dir()) + "/" +
-                               std::string(murmurel::product::kIdentifier) +
-                               "/localstorage/murmurel_localhost_0.localstorage";
   Json out = Json::object();
   sqlite3* db = nullptr;
-  const std::string uri = "file:" + database + "?mode=ro";
+  const std::string uri = "file:" + g_storage_database.string() + "?mode=ro";
   if (sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) ==
       SQLITE_OK) {
     sqlite3_stmt* statement = nullptr;
@@ -130,14 +129,19 @@ std::string stored_lengths_script(bool after_start_write) {
          R"JS(return Object.fromEntries(Object.keys(localStorage).map((key) => [key, localStorage.getItem(key).length]));)JS";
 }
 
-// Calls `done` once every local-storage entry the page holds is on the disk,
-// compared by length (WebKit keeps an 8-bit text at one byte a character, any
-// other at two), and, with `after_start_write`, once the page's start-up
-// write is done. Asks again every 100 ms until then.
-void when_on_disk(bool after_start_write, std::function<void()> done) {
+// A wait for the page's local storage to reach the disk.
+struct DiskWait {
+  bool after_start_write;  // also until the page's start-up write is done
+  std::function<void()> done;
+};
+
+// Calls `wait.done` once every local-storage entry the page holds is on the
+// disk, compared by length (WebKit keeps an 8-bit text at one byte a
+// character, any other at two). Asks again every 100 ms until then.
+void when_on_disk(DiskWait wait) {
+  const std::string script = stored_lengths_script(wait.after_start_write);
   g_window->evaluate_script(
-      stored_lengths_script(after_start_write),
-      [after_start_write, done = std::move(done)](murmurel::Result<std::string> result) mutable {
+      script, [wait = std::move(wait)](murmurel::Result<std::string> result) mutable {
         const Json lengths = result ? Json::parse(*result, nullptr, false) : Json();
         if (lengths.is_object()) {
           const Json disk = stored_on_disk();
@@ -148,23 +152,17 @@ void when_on_disk(bool after_start_write, std::function<void()> done) {
                 return bytes == characters || bytes == 2 * characters;
               });
           if (all_there) {
-            done();
+            wait.done();
             return;
           }
         }
-        auto* again =
-            new std::function<void()>([after_start_write, done = std::move(done)]() mutable {
-              when_on_disk(after_start_write, std::move(done));
-            });
         g_timeout_add(
             100,
             [](gpointer data) {
-              std::unique_ptr<std::function<void()>> next(
-                  static_cast<std::function<void()>*>(data));
-              (*next)();
+              when_on_disk(std::move(*std::unique_ptr<DiskWait>(static_cast<DiskWait*>(data))));
               return G_SOURCE_REMOVE;
             },
-            again);
+            new DiskWait(std::move(wait)));
       });
 }
 
@@ -271,7 +269,7 @@ void handle(const std::string& line) {
     GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(gtk_window()));
     answer(id, true, window != nullptr ? Json(GDK_WINDOW_XID(window)) : Json());
   } else if (op == "until_stored_on_disk") {
-    when_on_disk(false, [id] { answer(id, true, true); });
+    when_on_disk({false, [id] { answer(id, true, true); }});
   } else if (op == "policy_requests") {
     answer(id, true, g_policy_requests);
   } else if (op == "windows") {
@@ -327,6 +325,9 @@ int main(int argc, char** argv) {
   g_started_us = g_get_real_time();
   murmurel::HostHooks hooks;
   hooks.single_instance = false;
+  hooks.on_storage_database = [](const std::filesystem::path& database) {
+    g_storage_database = database;
+  };
   hooks.on_window_created = [](MainWindow& window) {
     g_window = &window;
     g_phases["window"] = elapsed_ms();
@@ -371,7 +372,7 @@ int main(int argc, char** argv) {
             }
             // A profile this run primes is whole once the page's own write of
             // what it read is on the disk.
-            if (g_priming) when_on_disk(true, [] { emit(Json{{"event", "stored"}}); });
+            if (g_priming) when_on_disk({true, [] { emit(Json{{"event", "stored"}}); }});
             GIOChannel* channel = g_io_channel_unix_new(0);
             g_io_add_watch(
                 channel, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR),
