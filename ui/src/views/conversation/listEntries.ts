@@ -51,8 +51,8 @@ function blockEntries(block: MessageBlock): ListEntry[] {
   let entries = entriesByBlock.get(block);
   if (!entries) {
     const { messages, rowIds, start } = block;
-    entries = new Array<ListEntry>(messages.length);
-    for (let i = 0; i < messages.length; i++) entries[i] = messageEntry(rowIds[i], messages[i], start + i + 1);
+    entries = [];
+    for (let i = 0; i < messages.length; i++) entries.push(messageEntry(rowIds[i], messages[i], start + i + 1));
     entriesByBlock.set(block, entries);
   }
   return entries;
