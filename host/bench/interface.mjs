@@ -19,8 +19,21 @@
 //    size. Goal ≤ 6×. Each host starts over a stored workspace, as a person's
 //    start does. Measured twice, each time once every process's memory
 //    has stopped moving: at rest after the load, with all hosts running (so
-//    that they share the libraries alike), and after the opens and sends,
-//    whose garbage and the floor's own writes are let go first.
+//    that they share the libraries alike), and after a person's use: one
+//    open of the conversation not yet drawn, where there is one, and the
+//    sends, whose garbage and the floor's own writes are let go first.
+//
+// The page's clock counts whole milliseconds in WebKit, and a send takes a
+// few: a median of such samples moves in steps of a millisecond, a third of
+// the whole. Each time is therefore the mean of its samples' middle 80 %
+// (the highest and lowest tenth, a collector's pause among them, left out),
+// which the rounding of each reading, falling anywhere within the
+// millisecond, does not bias; the median is printed beside it.
+//
+// The opens are timed in hosts of their own, reloaded before each open,
+// while the memory is read in hosts that are never reloaded, as a person's
+// are not: a page reloaded just after a long conversation's first open
+// leaves the web process holding about as much again as the page held.
 import { mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -29,14 +42,21 @@ import { HELPERS, workspace } from "../../ui/bench/conversationWorkspace.mjs";
 import { Host } from "./driver.mjs";
 
 const [driver, loadsArg, changesArg] = process.argv.slice(2);
-const LOADS = Number(loadsArg ?? 5);
-const CHANGES = Number(changesArg ?? 9);
+const LOADS = Number(loadsArg ?? 15);
+const CHANGES = Number(changesArg ?? 25);
 const KEY = "murmurel.state.v4";
 
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
   const mid = sorted.length >> 1;
   return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+};
+/** The mean of the middle 80 % of `values` (all of them when there are fewer than ten). */
+const trimmedMean = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const cut = Math.floor(sorted.length / 10);
+  const middle = sorted.slice(cut, sorted.length - cut);
+  return middle.reduce((sum, value) => sum + value, 0) / middle.length;
 };
 const ms = (value) => value.toFixed(1).padStart(8);
 const times = (value) => `${value.toFixed(2)}×`.padStart(7);
@@ -152,6 +172,17 @@ function memoryOf(pid) {
   return { pss: kb("Pss") / 1024, uss: (kb("Private_Clean") + kb("Private_Dirty")) / 1024 };
 }
 
+/** In the page: the smallest step its clock takes, in ms. */
+const CLOCK_STEP = `
+  let step = Infinity;
+  for (let i = 0; i < 20; i++) {
+    const from = performance.now();
+    let next = from;
+    while (next === from) next = performance.now();
+    step = Math.min(step, next - from);
+  }
+  return step;`;
+
 async function main() {
   const home = mkdtempSync(join(tmpdir(), "murmurel-interface-bench-"));
   const cases = [
@@ -159,21 +190,26 @@ async function main() {
     { name: "10,000 messages", state: workspace(10_000, 0, 0, true), fresh: true },
     { name: "50,000 messages, 200 conversations", state: workspace(10_000, 199, 40_000), fresh: false },
   ];
+  const opening = cases.filter((c) => c.fresh);
   try {
     for (const [k, entry] of cases.entries()) {
       entry.host = await hostWith(join(home, String(k)), entry.state);
       entry.opens = [];
       entry.sends = [];
     }
+    for (const [k, entry] of opening.entries()) entry.openHost = await hostWith(join(home, `open-${k}`), entry.state);
+    const clockStep = await cases[0].host.eval(CLOCK_STEP);
     const webProcesses = cases.map((entry) => webProcessOf(entry.host.child.pid));
     for (const [k, memory] of (await settledMemory(webProcesses)).entries()) cases[k].restMemory = memory;
     // First opens: a reload, then the click; the hosts take turns.
     for (let i = 0; i < LOADS; i++) {
-      for (const entry of cases.filter((c) => c.fresh)) {
-        await reload(entry.host);
-        entry.opens.push(await entry.host.eval(openTimed("fresh")));
+      for (const entry of opening) {
+        await reload(entry.openHost);
+        entry.opens.push(await entry.openHost.eval(openTimed("fresh")));
       }
     }
+    // A person's use of the measured hosts: the conversation not drawn yet, opened once.
+    for (const entry of opening) await entry.host.eval(openTimed("fresh"));
     // Sends in the conversation shown, each big case's followed by a bare setItem.
     for (let i = 0; i < CHANGES; i++) {
       for (const [k, entry] of cases.entries()) {
@@ -183,26 +219,32 @@ async function main() {
     for (const [k, memory] of (await settledMemory(webProcesses)).entries()) cases[k].memory = memory;
 
     const [small, ...big] = cases;
-    console.log(`== The real window: first open, one change and memory as the workspace grows (medians, ms) ==`);
+    console.log(`== The real window: first open, one change and memory as the workspace grows (ms) ==`);
+    console.log(`The page's clock steps by ${clockStep} ms: each time is the mean of the middle 80 % of its samples, the median beside it.`);
     console.log(`\nFirst open of a never-drawn conversation, click to the frame after (${LOADS} loads; goal ≤ 1.5×)`);
-    console.log(`${"".padEnd(36)} ${"open".padStart(8)}   ratio`);
-    const smallOpen = median(small.opens);
-    for (const entry of cases.filter((c) => c.fresh)) {
-      const open = median(entry.opens);
-      console.log(`${entry.name.padEnd(36)} ${ms(open)} ${times(open / smallOpen)}`);
+    console.log(`${"".padEnd(36)} ${"open".padStart(8)} ${"median".padStart(8)}   ratio`);
+    const smallOpen = trimmedMean(small.opens);
+    for (const entry of opening) {
+      const open = trimmedMean(entry.opens);
+      console.log(`${entry.name.padEnd(36)} ${ms(open)} ${ms(median(entry.opens))} ${times(open / smallOpen)}`);
     }
     console.log(`\nOne send, Enter to the DOM change with the write (${CHANGES} each; goal ≤ 1.3× the 10-message send + a bare setItem)`);
-    console.log(`${"".padEnd(36)} ${"send".padStart(8)} ${"10-msg".padStart(8)} ${"setItem".padStart(8)}   ratio`);
-    const smallSend = median(small.sends.map((s) => s.script));
+    console.log(`${"".padEnd(36)} ${"send".padStart(8)} ${"10-msg".padStart(8)} ${"setItem".padStart(8)}   ratio   (medians: send, 10-msg, setItem)`);
+    const smallSends = small.sends.map((s) => s.script);
+    const smallSend = trimmedMean(smallSends);
     for (const entry of big) {
-      const send = median(entry.sends.map((s) => s.script));
-      const write = median(entry.sends.map((s) => s.write));
-      console.log(`${entry.name.padEnd(36)} ${ms(send)} ${ms(smallSend)} ${ms(write)} ${times(send / (smallSend + write))}`);
+      const sends = entry.sends.map((s) => s.script);
+      const writes = entry.sends.map((s) => s.write);
+      const [send, write] = [trimmedMean(sends), trimmedMean(writes)];
+      console.log(
+        `${entry.name.padEnd(36)} ${ms(send)} ${ms(smallSend)} ${ms(write)} ${times(send / (smallSend + write))}` +
+          `   (${median(sends)}, ${median(smallSends)}, ${median(writes)})`,
+      );
     }
     const entryMb = (entry) => entry.sends.at(-1).chars / 1e6;
     for (const [field, when] of [
       ["restMemory", "at rest after the load"],
-      ["memory", "after the opens and sends"],
+      ["memory", "after one open and the sends"],
     ]) {
       console.log(`\nThe web process's memory beyond the 10-message workspace's, ${when}, against the entry (MB; goal ≤ 6×)`);
       console.log(`${"".padEnd(36)} ${"entry".padStart(8)} ${"PSS".padStart(8)} ${"growth".padStart(8)}   ratio ${"USS".padStart(8)} ${"growth".padStart(8)}   ratio`);
@@ -212,14 +254,17 @@ async function main() {
         const uss = memory.uss - base.uss;
         const size = entryMb(entry);
         console.log(
-          `${entry.name.padEnd(36)} ${ms(size)} ${ms(memory.pss)} ${ms(pss)} ${entry === small ? "".padStart(7) : times(pss / size)}` +
+          `${entry.name.padEnd(36)} ${size.toFixed(2).padStart(8)} ${ms(memory.pss)} ${ms(pss)} ${entry === small ? "".padStart(7) : times(pss / size)}` +
             ` ${ms(memory.uss)} ${ms(uss)} ${entry === small ? "" : times(uss / size)}`,
         );
       }
     }
     console.log("\nThe entry is counted at one byte a character, as WebKit holds it (Latin-1).");
   } finally {
-    for (const entry of cases) await entry.host?.quit({ settle: false });
+    for (const entry of cases) {
+      await entry.host?.quit({ settle: false });
+      await entry.openHost?.quit({ settle: false });
+    }
     rmSync(home, { recursive: true, force: true });
   }
 }
