@@ -32,8 +32,9 @@
 //
 // The opens are timed in hosts of their own, reloaded before each open,
 // while the memory is read in hosts that are never reloaded, as a person's
-// are not: a page reloaded just after a long conversation's first open
-// leaves the web process holding about as much again as the page held.
+// are not: a page reloaded just after a long conversation's first open,
+// clicked through the driver, leaves the web process holding about as much
+// again as the page held.
 import { mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -220,7 +221,7 @@ async function main() {
 
     const [small, ...big] = cases;
     console.log(`== The real window: first open, one change and memory as the workspace grows (ms) ==`);
-    console.log(`The page's clock steps by ${clockStep} ms: each time is the mean of the middle 80 % of its samples, the median beside it.`);
+    console.log(`The page's clock steps by ${clockStep.toFixed(3)} ms: each time is the mean of the middle 80 % of its samples, the median beside it.`);
     console.log(`\nFirst open of a never-drawn conversation, click to the frame after (${LOADS} loads; goal ≤ 1.5×)`);
     console.log(`${"".padEnd(36)} ${"open".padStart(8)} ${"median".padStart(8)}   ratio`);
     const smallOpen = trimmedMean(small.opens);
@@ -238,7 +239,7 @@ async function main() {
       const [send, write] = [trimmedMean(sends), trimmedMean(writes)];
       console.log(
         `${entry.name.padEnd(36)} ${ms(send)} ${ms(smallSend)} ${ms(write)} ${times(send / (smallSend + write))}` +
-          `   (${median(sends)}, ${median(smallSends)}, ${median(writes)})`,
+          `   (${[sends, smallSends, writes].map((values) => median(values).toFixed(1)).join(", ")})`,
       );
     }
     const entryMb = (entry) => entry.sends.at(-1).chars / 1e6;
